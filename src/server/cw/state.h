@@ -1,0 +1,41 @@
+// Document state of the server: the stored documents and the answers to editor requests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/logger/logger.h"
+#include "server/lsp/messages.h"
+
+namespace cw::server {
+
+// Holds every opened document for the life of the process. Each operation answers with a
+// complete response record (id and "jsonrpc" set); a request that finds nothing answers with
+// the empty form of its result. No operation throws.
+class State {
+ public:
+  // Stores and analyses a newly opened document; returns the diagnostics to publish.
+  std::vector<lsp::Diagnostic> OpenDocument(logger::Logger& log, const std::string& uri,
+                                            const std::string& text);
+  // Replaces a document's full text and analyses it; returns the diagnostics to publish.
+  std::vector<lsp::Diagnostic> UpdateDocument(logger::Logger& log, const std::string& uri,
+                                              const std::string& text);
+  lsp::HoverResponse Hover(logger::Logger& log, int64_t id, const std::string& uri,
+                           lsp::Position pos);
+  lsp::DefinitionResponse Definition(logger::Logger& log, int64_t id, const std::string& uri,
+                                     lsp::Position pos);
+  lsp::CompletionResponse TextDocumentCompletion(logger::Logger& log, int64_t id,
+                                                 const std::string& uri, lsp::Position pos);
+  lsp::FormatResponse TextDocumentFormatting(logger::Logger& log, int64_t id,
+                                             const std::string& uri);
+  lsp::ReferencesResponse TextDocumentReferences(logger::Logger& log, int64_t id,
+                                                 const std::string& uri, lsp::Position pos,
+                                                 bool includeDeclaration);
+  lsp::PrepareRenameResponse PrepareRename(logger::Logger& log, int64_t id,
+                                           const std::string& uri, lsp::Position pos);
+  lsp::RenameResponse TextDocumentRename(logger::Logger& log, int64_t id, const std::string& uri,
+                                         lsp::Position pos, const std::string& newName);
+};
+
+}  // namespace cw::server
