@@ -5,7 +5,8 @@
 #   === name
 #   <expression lines>
 # (lines before the first header are comments). The expression is the lines up
-# to the next header joined with "\n", trailing blank lines dropped. Every case
+# to the next header joined with "\n", trailing blank lines dropped, plus one
+# final "\n" (a heredoc needs a line end after its closing marker). Every case
 # is evaluated with tests/golden/eval/vars.json; <theme>.golden gets
 #   === name
 #   <oracle output line>
@@ -35,7 +36,7 @@ def cases(path):
     for name, lines in out:
         while lines and lines[-1].strip() == "":
             lines.pop()
-        yield name, "\n".join(lines)
+        yield name, "\n".join(lines) + "\n"
 
 for path in sorted(d.glob("*.cases")):
     chunks, seen = [], set()
