@@ -1,0 +1,95 @@
+// The server's two settings, read from the environment.
+#include "server/settings/settings.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace cw::settings {
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// An optionally signed decimal integer with nothing around it.
+std::optional<int64_t> parseOffset(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  uint64_t limit = negative ? static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1
+                            : static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  uint64_t n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    uint64_t d = static_cast<uint64_t>(c - '0');
+    if (n > (limit - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return negative ? static_cast<int64_t>(0 - n) : static_cast<int64_t>(n);
+}
+
+}  // namespace
+
+ParsedLevel ParseLevel(std::string_view text) {
+  auto fail = [&](const std::string& why) {
+    return ParsedLevel{logger::kInfo, "level string \"" + std::string(text) + "\": " + why};
+  };
+  std::string_view name = text;
+  int64_t offset = 0;
+  size_t sign = text.find_first_of("+-");
+  if (sign != std::string_view::npos) {
+    name = text.substr(0, sign);
+    auto parsed = parseOffset(text.substr(sign));
+    if (!parsed) return fail("invalid offset \"" + std::string(text.substr(sign)) + "\"");
+    offset = *parsed;
+  }
+  std::string key = upper(name);
+  logger::LogLevel base;
+  if (key == "DEBUG") {
+    base = logger::kDebug;
+  } else if (key == "INFO") {
+    base = logger::kInfo;
+  } else if (key == "WARN") {
+    base = logger::kWarn;
+  } else if (key == "ERROR") {
+    base = logger::kError;
+  } else {
+    return fail("unknown name");
+  }
+  logger::LogLevel level;
+  if (__builtin_add_overflow(base, offset, &level)) return fail("offset out of range");
+  return {level, std::nullopt};
+}
+
+Config LoadFrom(const EnvLookup& env) {
+  Config c;
+  c.logFile = env("CW_LS_LOG").value_or("");
+  std::string level = env("CW_LS_LOG_LEVEL").value_or("");
+  if (level.empty()) return c;
+  ParsedLevel parsed = ParseLevel(level);
+  if (parsed.error) {
+    logger::LogDefault(logger::kError, "Failed to parse log level", "error",
+                       logger::Err{*parsed.error});
+    return c;
+  }
+  c.logLevel = parsed.level;
+  return c;
+}
+
+Config Load() {
+  return LoadFrom([](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+  });
+}
+
+}  // namespace cw::settings
