@@ -2,17 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "server/cw/store.h"
 #include "server/logger/logger.h"
 #include "server/lsp/messages.h"
 
 namespace cw::server {
 
-// Holds every opened document for the life of the process. Each operation answers with a
-// complete response record (id and "jsonrpc" set); a request that finds nothing answers with
-// the empty form of its result. No operation throws.
+// Holds every opened document for the life of the process, keyed by the file name taken from
+// its `file` URI (two URIs naming the same file share one entry). Each operation answers with
+// a complete response record (id and "jsonrpc" set); a request that finds nothing, or whose
+// URI is not a `file` URI, answers with the empty form of its result. No operation throws.
 class State {
  public:
   // Stores and analyses a newly opened document; returns the diagnostics to publish.
@@ -36,6 +40,22 @@ class State {
                                            const std::string& uri, lsp::Position pos);
   lsp::RenameResponse TextDocumentRename(logger::Logger& log, int64_t id, const std::string& uri,
                                          lsp::Position pos, const std::string& newName);
+
+  // The stored record of a document, or nullptr. For tests and tools.
+  const Store* Find(const std::string& uri) const;
+
+ private:
+  std::vector<lsp::Diagnostic> updateState(logger::Logger& log, const std::string& uri,
+                                           const std::string& text);
+
+  std::map<std::string, Store> configs_;
 };
+
+// The file name of a document URI under the host's path rules, or nullopt when the URI is
+// not a usable `file` URI.
+std::optional<std::string> FileNameFromURI(const std::string& uri);
+
+// The `file` URI of a host file name.
+std::string URIFromFileName(const std::string& fileName);
 
 }  // namespace cw::server

@@ -1,0 +1,21 @@
+// File-kind detection and the symbol-feature gate.
+#include "server/cw/store.h"
+
+#include "platform/path.h"
+
+namespace cw::server {
+
+FileType DetectFileType(std::string_view fileName) {
+  const std::string base = platform::Base(fileName);
+  if (base == "copperwick.hcl") return FileType::Unit;
+  if (base == "copperwick.stack.hcl") return FileType::Stack;
+  if (base == "copperwick.values.hcl") return FileType::Values;
+  return FileType::Unknown;
+}
+
+bool CanRename(const Store& store) {
+  return store.ast != nullptr &&
+         (store.fileType == FileType::Unit || store.fileType == FileType::Unknown);
+}
+
+}  // namespace cw::server

@@ -1,0 +1,44 @@
+// What the server keeps of one document: its kind, text and indexed tree.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace cw::ast {
+class IndexedAST;
+}
+
+namespace cw::server {
+
+// The kind of a document, decided by its base name alone.
+enum class FileType : int {
+  Unknown = 0,  // any other name: syntax tree only
+  Unit = 1,     // "copperwick.hcl"
+  Stack = 2,    // "copperwick.stack.hcl"
+  Values = 3,   // "copperwick.values.hcl"
+};
+
+// Detects the kind from the base name of `fileName` (host path rules), by
+// exact, case-sensitive comparison; the directory plays no part.
+FileType DetectFileType(std::string_view fileName);
+
+// One analysed document. A Store is built whole by one analysis and never
+// changed afterwards; the next analysis of the same file replaces it.
+//
+// The evaluated configuration records (unit and stack) and the
+// configuration's value form join this record when the configuration
+// library is available; until then no kind carries them.
+struct Store {
+  // Always present after an analysis, also for text with syntax errors.
+  std::shared_ptr<const ast::IndexedAST> ast;
+  // The full text as last received.
+  std::string document;
+  FileType fileType = FileType::Unknown;
+};
+
+// Whether the symbol features (definition of locals, references, rename)
+// apply: the document has a tree and is a unit file or of no known kind.
+bool CanRename(const Store& store);
+
+}  // namespace cw::server
