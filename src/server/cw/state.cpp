@@ -3,6 +3,7 @@
 
 #include "platform/uri.h"
 #include "server/cw/completion.h"
+#include "server/cw/formatting.h"
 
 namespace cw::server {
 
@@ -67,9 +68,12 @@ lsp::CompletionResponse State::TextDocumentCompletion(logger::Logger&, int64_t i
   return {lsp::ResponseTo(id), GetCompletions(*store, pos)};
 }
 
-lsp::FormatResponse State::TextDocumentFormatting(logger::Logger&, int64_t id,
-                                                  const std::string&) {
-  return {lsp::ResponseTo(id), {}};
+lsp::FormatResponse State::TextDocumentFormatting(logger::Logger& log, int64_t id,
+                                                  const std::string& uri) {
+  const Store* store = Find(uri);
+  if (store == nullptr) return {lsp::ResponseTo(id), {}};
+  log.Debug("Formatting requested", "uri", uri);
+  return {lsp::ResponseTo(id), FormatDocument(*store)};
 }
 
 lsp::ReferencesResponse State::TextDocumentReferences(logger::Logger&, int64_t id,
