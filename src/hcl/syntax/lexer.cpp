@@ -1,26 +1,518 @@
-// Lexer of the HCL native syntax (placeholder until the scanner lands).
+// Lexer of the HCL native syntax: a hand-written state machine over bytes.
+//
+// The scanner keeps a stack of modes: normal (expressions and bodies), quoted
+// template, heredoc template and bare template. An interpolation or directive
+// pushes a normal mode that counts its braces so that the matching "}" ends
+// it. Every byte of the input ends up in exactly one token, except the spaces
+// and tabs between tokens of the normal mode.
 #include "hcl/syntax/lexer.h"
+
+#include <utf8proc.h>
+
+#include "hcl/syntax/pos.h"
 
 namespace cw::hcl {
 
 namespace {
-LexResult lexEOFOnly(std::string_view src, std::shared_ptr<const std::string> filename, Pos start) {
-  LexResult r;
-  Pos end{start.line, start.column, start.byte + static_cast<int64_t>(src.size())};
-  r.tokens.push_back(Token{TokenType::EOF_, src.substr(src.size()), Range{std::move(filename), end, end}});
-  return r;
+
+enum class Mode : uint8_t { Normal, Quoted, Heredoc, Bare };
+
+struct Frame {
+  Mode mode;
+  // Normal mode inside a template sequence: open braces including the one of
+  // "${" / "%{". Zero for the outermost normal mode, which never ends.
+  int braces = 0;
+  // Heredoc: the marker that ends it.
+  std::string_view marker;
+};
+
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+bool isAsciiIdentStart(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
+bool isAsciiIdentContinue(unsigned char c) { return isAsciiIdentStart(c) || isDigit(c) || c == '-'; }
+
+int32_t decode(std::string_view s, int len) {
+  utf8proc_int32_t cp = -1;
+  if (utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()), len, &cp) != len) return -1;
+  return cp;
+}
+
+// Unicode identifier classes (UAX #31): letters and letter numbers start an
+// identifier; marks, digits and connector punctuation may follow.
+bool isIDStart(int32_t cp) {
+  if (cp < 0) return false;
+  switch (utf8proc_category(cp)) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_NL:
+      return true;
+    default:
+      return cp == 0x1885 || cp == 0x1886 || cp == 0x2118 || cp == 0x212E || cp == 0x309B ||
+             cp == 0x309C;
+  }
+}
+bool isIDContinue(int32_t cp) {
+  if (isIDStart(cp)) return true;
+  if (cp < 0) return false;
+  switch (utf8proc_category(cp)) {
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_PC:
+      return true;
+    default:
+      return cp == 0x00B7 || cp == 0x0387 || (cp >= 0x1369 && cp <= 0x1371) || cp == 0x19DA;
+  }
+}
+
+class Scanner {
+ public:
+  Scanner(std::string_view src, std::shared_ptr<const std::string> filename, Pos start, Mode mode)
+      : src_(src), n_(src.size()), filename_(std::move(filename)), pos_(start) {
+    stack_.push_back(Frame{mode, 0, {}});
+    // Roughly one token per five bytes of typical configuration.
+    result_.tokens.reserve(n_ / 5 + 8);
+  }
+
+  LexResult Run() {
+    while (p_ < n_) {
+      switch (stack_.back().mode) {
+        case Mode::Normal: normal(); break;
+        case Mode::Quoted: quoted(); break;
+        case Mode::Heredoc: heredoc(); break;
+        case Mode::Bare: bare(); break;
+      }
+    }
+    emit(TokenType::EOF_, 0);
+    reportInvalidTokens();
+    return std::move(result_);
+  }
+
+ private:
+  unsigned char at(size_t i) const { return i < n_ ? static_cast<unsigned char>(src_[i]) : 0; }
+  bool has(size_t i, char c) const { return i < n_ && src_[i] == c; }
+
+  void emit(TokenType type, size_t len) {
+    std::string_view bytes = src_.substr(p_, len);
+    Pos start = pos_;
+    pos_ = advance(pos_, bytes);
+    result_.tokens.push_back(Token{type, bytes, Range{filename_, start, pos_}});
+    p_ += len;
+  }
+
+  // The common all-ASCII, single-line token needs no cluster analysis.
+  static Pos advance(Pos pos, std::string_view bytes) {
+    for (char c : bytes) {
+      auto b = static_cast<unsigned char>(c);
+      if (b >= 0x80 || b == '\n') return AdvancePos(pos, bytes);
+    }
+    pos.column += static_cast<int64_t>(bytes.size());
+    pos.byte += static_cast<int64_t>(bytes.size());
+    return pos;
+  }
+
+  // When the machine has no way to continue (only possible inside heredocs),
+  // the rest of the input becomes one invalid token.
+  void failRest() { emit(TokenType::Invalid, n_ - p_); }
+
+  // Emits one character that no rule accepts: a whole (loosely) UTF-8
+  // encoded character as Invalid, or a single stray byte as BadUTF8.
+  void emitInvalidChar() {
+    int len = LooseUTF8Length(src_.substr(p_));
+    if (len == 0) {
+      emit(TokenType::BadUTF8, 1);
+    } else {
+      emit(TokenType::Invalid, static_cast<size_t>(len));
+    }
+  }
+
+  // Length of the identifier starting at p, or 0 if none starts there.
+  size_t identLength(size_t p) const {
+    size_t i = p;
+    unsigned char c = at(i);
+    if (isAsciiIdentStart(c)) {
+      i++;
+    } else if (c >= 0x80) {
+      int len = LooseUTF8Length(src_.substr(i));
+      if (len < 2 || !isIDStart(decode(src_.substr(i), len))) return 0;
+      i += static_cast<size_t>(len);
+    } else {
+      return 0;
+    }
+    while (i < n_) {
+      c = at(i);
+      if (isAsciiIdentContinue(c)) {
+        i++;
+      } else if (c >= 0x80) {
+        int len = LooseUTF8Length(src_.substr(i));
+        if (len < 2 || !isIDContinue(decode(src_.substr(i), len))) break;
+        i += static_cast<size_t>(len);
+      } else {
+        break;
+      }
+    }
+    return i - p;
+  }
+
+  void pushSequence(TokenType type) {
+    size_t len = has(p_ + 2, '~') ? 3 : 2;
+    emit(type, len);
+    stack_.push_back(Frame{Mode::Normal, 1, {}});
+  }
+
+  void closeBrace(bool trim) {
+    Frame& f = stack_.back();
+    size_t len = trim ? 2 : 1;
+    if (f.braces > 0 && --f.braces == 0) {
+      emit(TokenType::TemplateSeqEnd, len);
+      stack_.pop_back();
+      return;
+    }
+    // "~}" is a sequence end even where no sequence is open; the parser
+    // reports it there.
+    emit(trim ? TokenType::TemplateSeqEnd : TokenType::CBrace, len);
+  }
+
+  void normal() {
+    const unsigned char c = at(p_);
+    switch (c) {
+      case ' ':
+      case '\t': {
+        size_t i = p_ + 1;
+        while (i < n_ && (src_[i] == ' ' || src_[i] == '\t')) i++;
+        pos_.column += static_cast<int64_t>(i - p_);
+        pos_.byte += static_cast<int64_t>(i - p_);
+        p_ = i;
+        return;
+      }
+      case '\n': return emit(TokenType::Newline, 1);
+      case '\r': return emit(has(p_ + 1, '\n') ? TokenType::Newline : TokenType::Invalid, has(p_ + 1, '\n') ? 2 : 1);
+      case '#': return lineComment();
+      case '/':
+        if (has(p_ + 1, '/')) return lineComment();
+        if (has(p_ + 1, '*')) {
+          size_t end = src_.find("*/", p_ + 2);
+          if (end != std::string_view::npos) return emit(TokenType::Comment, end + 2 - p_);
+        }
+        return emit(TokenType::Slash, 1);
+      case '"':
+        emit(TokenType::OQuote, 1);
+        stack_.push_back(Frame{Mode::Quoted, 0, {}});
+        return;
+      case '<':
+        if (has(p_ + 1, '<') && heredocStart()) return;
+        return emit(has(p_ + 1, '=') ? TokenType::LessThanEq : TokenType::LessThan, has(p_ + 1, '=') ? 2 : 1);
+      case '>':
+        return emit(has(p_ + 1, '=') ? TokenType::GreaterThanEq : TokenType::GreaterThan, has(p_ + 1, '=') ? 2 : 1);
+      case '=':
+        if (has(p_ + 1, '=')) return emit(TokenType::EqualOp, 2);
+        if (has(p_ + 1, '>')) return emit(TokenType::FatArrow, 2);
+        return emit(TokenType::Equal, 1);
+      case '!': return emit(has(p_ + 1, '=') ? TokenType::NotEqual : TokenType::Bang, has(p_ + 1, '=') ? 2 : 1);
+      case '&': return emit(has(p_ + 1, '&') ? TokenType::And : TokenType::BitwiseAnd, has(p_ + 1, '&') ? 2 : 1);
+      case '|': return emit(has(p_ + 1, '|') ? TokenType::Or : TokenType::BitwiseOr, has(p_ + 1, '|') ? 2 : 1);
+      case '^': return emit(TokenType::BitwiseXor, 1);
+      case '~':
+        if (has(p_ + 1, '}')) return closeBrace(true);
+        return emit(TokenType::BitwiseNot, 1);
+      case '.':
+        if (has(p_ + 1, '.') && has(p_ + 2, '.')) return emit(TokenType::Ellipsis, 3);
+        return emit(TokenType::Dot, 1);
+      case '{':
+        if (stack_.back().braces > 0) stack_.back().braces++;
+        return emit(TokenType::OBrace, 1);
+      case '}': return closeBrace(false);
+      case '[': return emit(TokenType::OBrack, 1);
+      case ']': return emit(TokenType::CBrack, 1);
+      case '(': return emit(TokenType::OParen, 1);
+      case ')': return emit(TokenType::CParen, 1);
+      case ',': return emit(TokenType::Comma, 1);
+      case ':': return emit(TokenType::Colon, 1);
+      case '?': return emit(TokenType::Question, 1);
+      case '*': return emit(TokenType::Star, 1);
+      case '+': return emit(TokenType::Plus, 1);
+      case '-': return emit(TokenType::Minus, 1);
+      case '%': return emit(TokenType::Percent, 1);
+      case '\'': return emit(TokenType::Apostrophe, 1);
+      case '`': return emit(TokenType::Backtick, 1);
+      case ';': return emit(TokenType::Semicolon, 1);
+      default: break;
+    }
+    if (isDigit(c)) return number();
+    if (size_t len = identLength(p_)) return emit(TokenType::Ident, len);
+    emitInvalidChar();
+  }
+
+  // "#" and "//" comments run to the end of the line and include its '\n'.
+  void lineComment() {
+    size_t end = src_.find('\n', p_);
+    emit(TokenType::Comment, end == std::string_view::npos ? n_ - p_ : end + 1 - p_);
+  }
+
+  // A number is a digit followed by digits, dots and exponents ("e", "E",
+  // optionally signed, then a digit), not ending in a dot. Malformed shapes
+  // such as "1.2.3" stay one token for the parser to reject.
+  void number() {
+    size_t i = p_ + 1;
+    size_t lastGood = i;
+    while (i < n_) {
+      unsigned char c = at(i);
+      if (isDigit(c)) {
+        i++;
+        lastGood = i;
+      } else if (c == '.') {
+        i++;
+      } else if (c == 'e' || c == 'E') {
+        size_t j = i + 1;
+        if (has(j, '+') || has(j, '-')) j++;
+        if (!isDigit(at(j))) break;
+        i = j + 1;
+        lastGood = i;
+      } else {
+        break;
+      }
+    }
+    emit(TokenType::NumberLit, lastGood - p_);
+  }
+
+  // "<<" or "<<-", an identifier, then a line break, opens a heredoc.
+  bool heredocStart() {
+    size_t i = p_ + 2;
+    if (has(i, '-')) i++;
+    size_t len = identLength(i);
+    if (len == 0) return false;
+    std::string_view marker = src_.substr(i, len);
+    i += len;
+    if (has(i, '\n')) {
+      i++;
+    } else if (has(i, '\r') && has(i + 1, '\n')) {
+      i += 2;
+    } else {
+      return false;
+    }
+    emit(TokenType::OHeredoc, i - p_);
+    stack_.push_back(Frame{Mode::Heredoc, 0, marker});
+    return true;
+  }
+
+  // Inside a quoted template.
+  void quoted() {
+    const unsigned char c = at(p_);
+    switch (c) {
+      case '"':
+        emit(TokenType::CQuote, 1);
+        stack_.pop_back();
+        return;
+      case '\n':
+      case '\r': {
+        size_t i = p_ + 1;
+        while (i < n_ && (src_[i] == '\n' || src_[i] == '\r')) i++;
+        return emit(TokenType::QuotedNewline, i - p_);
+      }
+      case '$':
+      case '%': {
+        if (has(p_ + 1, '{')) return pushSequence(c == '$' ? TokenType::TemplateInterp : TokenType::TemplateControl);
+        if (p_ + 1 >= n_) return emit(TokenType::Invalid, 1);
+        // "$${" and "%%{" are the escapes for a literal "${" / "%{".
+        if (at(p_ + 1) == c && has(p_ + 2, '{')) return emit(TokenType::QuotedLit, has(p_ + 3, '~') ? 4 : 3);
+        return emit(TokenType::QuotedLit, 1);
+      }
+      default: break;
+    }
+    size_t i = p_;
+    while (i < n_) {
+      unsigned char b = at(i);
+      if (b == '"' || b == '$' || b == '%' || b == '\n' || b == '\r') break;
+      if (b == '\\') {
+        // An escape takes the backslash and the next character together,
+        // whatever that character is, except a line break.
+        unsigned char e = at(i + 1);
+        if (i + 1 >= n_ || e == '\n' || e == '\r') break;
+        int len = LooseUTF8Length(src_.substr(i + 1));
+        if (len == 0) break;
+        i += 1 + static_cast<size_t>(len);
+        continue;
+      }
+      if (b < 0x80) {
+        i++;
+        continue;
+      }
+      int len = LooseUTF8Length(src_.substr(i));
+      if (len == 0) break;
+      i += static_cast<size_t>(len);
+    }
+    if (i > p_) return emit(TokenType::QuotedLit, i - p_);
+    emitInvalidChar();
+  }
+
+  // Length of a line break at i ("\n" or "\r\n"), else 0.
+  size_t eolLength(size_t i) const {
+    if (has(i, '\n')) return 1;
+    if (has(i, '\r') && has(i + 1, '\n')) return 2;
+    return 0;
+  }
+
+  // Template text shared by heredocs and bare templates. A literal token ends
+  // at the end of its line (including the line break) or before a "$" or "%".
+  // Returns false if the machine is stuck; heredoc() adds the marker check.
+  void templateText(Mode mode) {
+    const unsigned char c = at(p_);
+    if (c == '$' || c == '%') {
+      if (has(p_ + 1, '{')) return pushSequence(c == '$' ? TokenType::TemplateInterp : TokenType::TemplateControl);
+      if (p_ + 1 >= n_) return failRest();
+      if (at(p_ + 1) == c && has(p_ + 2, '{')) {
+        size_t len = has(p_ + 3, '~') ? 4 : 3;
+        return emit(TokenType::StringLit, len + eolLength(p_ + len));
+      }
+      // A lone "$" or "%" takes the following byte along only when a line
+      // break comes right after that byte.
+      unsigned char y = at(p_ + 2);
+      bool pair = p_ + 2 < n_ && (y == '\n' || y == '\r');
+      return emit(TokenType::StringLit, pair ? 2 : 1);
+    }
+    size_t i = p_;
+    while (i < n_) {
+      unsigned char b = at(i);
+      if (b == '$' || b == '%' || b == '\n' || b == '\r') break;
+      if (b < 0x80) {
+        i++;
+        continue;
+      }
+      int len = LooseUTF8Length(src_.substr(i));
+      if (len == 0) break;
+      i += static_cast<size_t>(len);
+    }
+    size_t eol = eolLength(i);
+    if (eol > 0) {
+      if (mode == Mode::Heredoc && closesHeredoc(p_, i)) {
+        emit(TokenType::CHeredoc, i - p_);
+        emit(TokenType::Newline, eol);
+        stack_.pop_back();
+        return;
+      }
+      return emit(TokenType::StringLit, i + eol - p_);
+    }
+    if (i > p_) return emit(TokenType::StringLit, i - p_);
+    if (c == '\r') return failRest();
+    emit(TokenType::BadUTF8, 1);
+  }
+
+  // A heredoc ends at a line holding only its marker, give or take spaces
+  // around it.
+  bool closesHeredoc(size_t begin, size_t end) const {
+    if (begin > 0 && src_[begin - 1] != '\n') return false;
+    std::string_view line = src_.substr(begin, end - begin);
+    auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\v' || ch == '\f'; };
+    while (!line.empty() && space(line.front())) line.remove_prefix(1);
+    while (!line.empty() && space(line.back())) line.remove_suffix(1);
+    return line == stack_.back().marker;
+  }
+
+  void heredoc() { templateText(Mode::Heredoc); }
+  void bare() { templateText(Mode::Bare); }
+
+  // The lexer's own diagnostics: characters that are never valid. Some are
+  // reported once per file so one mistake repeated throughout does not
+  // flood the list.
+  void reportInvalidTokens() {
+    bool toldApostrophe = false, toldBacktick = false, toldSemicolon = false, toldBadUTF8 = false;
+    for (const Token& t : result_.tokens) {
+      const char* summary = nullptr;
+      const char* detail = nullptr;
+      switch (t.type) {
+        case TokenType::BitwiseAnd:
+          summary = "Unsupported operator";
+          detail = "Bitwise operators are not supported. Did you mean boolean AND (\"&&\")?";
+          break;
+        case TokenType::BitwiseOr:
+          summary = "Unsupported operator";
+          detail = "Bitwise operators are not supported. Did you mean boolean OR (\"||\")?";
+          break;
+        case TokenType::BitwiseXor:
+          summary = "Unsupported operator";
+          detail = "Bitwise operators are not supported.";
+          break;
+        case TokenType::Apostrophe:
+          if (toldApostrophe) break;
+          toldApostrophe = true;
+          summary = "Invalid character";
+          detail = "Single quotes are not valid. Use double quotes (\") to enclose strings.";
+          break;
+        case TokenType::Backtick:
+          if (toldBacktick) break;
+          toldBacktick = true;
+          summary = "Invalid character";
+          detail =
+              "The \"`\" character is not valid. To create a multi-line string, use the \"heredoc\" "
+              "syntax, like \"<<EOT\".";
+          break;
+        case TokenType::Semicolon:
+          if (toldSemicolon) break;
+          toldSemicolon = true;
+          summary = "Invalid character";
+          detail =
+              "The \";\" character is not valid. Use newlines to separate arguments and blocks, and "
+              "commas to separate items in collection values.";
+          break;
+        case TokenType::BadUTF8:
+          if (toldBadUTF8) break;
+          toldBadUTF8 = true;
+          summary = "Invalid character encoding";
+          detail =
+              "All input files must be UTF-8 encoded. Ensure that UTF-8 encoding is selected in your "
+              "editor.";
+          break;
+        case TokenType::QuotedNewline:
+          summary = "Invalid multi-line string";
+          detail =
+              "Quoted strings may not be split over multiple lines. To produce a multi-line string, "
+              "either use the \\n escape to represent a newline character or use the \"heredoc\" "
+              "multi-line template syntax.";
+          break;
+        case TokenType::Invalid:
+          summary = "Invalid character";
+          detail = "This character is not used within the language.";
+          break;
+        default: break;
+      }
+      if (summary) {
+        result_.diags.Add(Diagnostic{Severity::Error, summary, detail, t.range, std::nullopt});
+      }
+    }
+  }
+
+  std::string_view src_;
+  size_t n_;
+  size_t p_ = 0;
+  std::shared_ptr<const std::string> filename_;
+  Pos pos_;
+  std::vector<Frame> stack_;
+  LexResult result_;
+};
+
 }  // namespace
 
 LexResult LexConfig(std::string_view src, std::shared_ptr<const std::string> filename, Pos start) {
-  return lexEOFOnly(src, std::move(filename), start);
+  return Scanner(src, std::move(filename), start, Mode::Normal).Run();
 }
+
 LexResult LexExpression(std::string_view src, std::shared_ptr<const std::string> filename, Pos start) {
-  return lexEOFOnly(src, std::move(filename), start);
+  return Scanner(src, std::move(filename), start, Mode::Normal).Run();
 }
+
 LexResult LexTemplate(std::string_view src, std::shared_ptr<const std::string> filename, Pos start) {
-  return lexEOFOnly(src, std::move(filename), start);
+  return Scanner(src, std::move(filename), start, Mode::Bare).Run();
 }
-bool IsValidIdentifier(std::string_view) { return false; }
+
+bool IsValidIdentifier(std::string_view s) {
+  if (s.empty()) return false;
+  LexResult r = LexExpression(s, nullptr);
+  return r.tokens.size() == 2 && r.tokens[0].type == TokenType::Ident && r.tokens[0].bytes.size() == s.size();
+}
 
 }  // namespace cw::hcl

@@ -1,0 +1,25 @@
+// Moving a source position over text: lines, grapheme-cluster columns, bytes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "hcl/diag/range.h"
+
+namespace cw::hcl {
+
+// Returns the position just after `text` when `text` starts at `start`.
+// Columns count extended grapheme clusters (a letter plus its combining marks
+// is one column); a "\n" or "\r\n" cluster starts a new line at column 1; a
+// lone "\r" is an ordinary column. Bytes that are not UTF-8 count one column
+// each, except that a lead byte with its continuation bytes counts once even
+// when the sequence is overlong or a surrogate. Clusters never extend past the
+// ends of `text`, so the result depends only on `text`.
+Pos AdvancePos(Pos start, std::string_view text);
+
+// Length of the UTF-8 sequence at s[0] under the lexer's loose rules (a lead
+// byte C0..F7 followed by the right number of continuation bytes), or 0 when
+// s[0] does not start such a sequence. Requires a non-empty s.
+int LooseUTF8Length(std::string_view s);
+
+}  // namespace cw::hcl
