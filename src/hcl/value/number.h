@@ -43,8 +43,10 @@ class Number {
 
   // Parses decimal text: optional sign, digits with an optional fraction
   // (".5" and "5." allowed), optional exponent (e/E, optional sign, digits).
-  // No blanks, no hex, no "_", no "inf". nullopt when the text is not such a
-  // number. The result is rounded to `precision` bits.
+  // Also "Inf"/"inf" with an optional sign, read as an infinity, as the
+  // reference reads numbers from strings. No blanks, no hex, no "_".
+  // nullopt when the text is not such a number. The result is rounded to
+  // `precision` bits.
   static std::optional<Number> Parse(std::string_view text, int precision = kDefaultPrecision);
 
   int precision() const;
@@ -96,6 +98,9 @@ class Number {
   size_t Hash() const;
 
   struct Big;  // heap representation (private to the implementation)
+  // Implementation hook: wraps a freshly computed heap number, using the
+  // inline form when it is a small integer.
+  static Number Normalize(std::shared_ptr<Big> big);
 
  private:
   friend class Value;

@@ -30,7 +30,8 @@ struct PlainValue {
 Result<PlainValue, ValueError> ToPlain(const Value& v);
 
 // A map of plain values from an object or map value; a null value gives an
-// empty map. Other types give the error "value is not an object or map".
+// empty map. Other types give the error
+// "value is not an object or map (it is a KIND)", KIND being bool, number, string or sequence.
 Result<PlainMap, ValueError> ToPlainMap(const Value& v);
 
 // A value of the type the plain data implies, as if marshalled to JSON and

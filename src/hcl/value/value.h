@@ -15,6 +15,10 @@
 
 namespace cw::hcl {
 
+namespace internal {
+struct ValueAccess;
+}
+
 // Marks are annotations that travel with a value through operations without
 // changing it; "sensitive" hides a value from output. A set of marks is a bit
 // set: bit 0 is sensitive; the other bits are free for callers' own marks.
@@ -148,6 +152,7 @@ class Value {
   struct Entries_; // shared payload of map/object values
 
  private:
+  friend struct internal::ValueAccess;
   enum class State : uint8_t { Known, Null, Unknown };
 
   Type type_;

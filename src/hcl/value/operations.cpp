@@ -1,0 +1,288 @@
+// Operations on values: equality, logic, arithmetic, comparison, length, indexing, attributes.
+#include "hcl/value/operations.h"
+
+#include "hcl/value/value_internal.h"
+
+namespace cw::hcl {
+
+namespace {
+
+ValueResult fail(std::string message) { return ValueResult::Fail(ValueError{std::move(message), {}}); }
+
+// Equality of two known, non-null values of one type; unknown inside gives nullopt.
+std::optional<bool> equalKnown(const Value& a, const Value& b, int depth);
+
+std::optional<bool> equalAny(const Value& a, const Value& b, int depth) {
+  if (!a.IsKnown() || !b.IsKnown()) return std::nullopt;
+  if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
+  if (!(a.type() == b.type())) return false;
+  return equalKnown(a, b, depth);
+}
+
+std::optional<bool> equalKnown(const Value& a, const Value& b, int depth) {
+  if (depth > 10000) return false;
+  switch (a.type().kind()) {
+    case TypeKind::Bool: return a.AsBool() == b.AsBool();
+    case TypeKind::Number: return a.AsNumber().Compare(b.AsNumber()) == 0;
+    case TypeKind::String: return a.AsString() == b.AsString();
+    case TypeKind::List:
+    case TypeKind::Tuple:
+    case TypeKind::Set: {
+      auto x = a.Elements();
+      auto y = b.Elements();
+      if (a.type().IsSet() && (!a.IsWhollyKnown() || !b.IsWhollyKnown())) return std::nullopt;
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i) {
+        auto e = equalAny(x[i], y[i], depth + 1);
+        if (!e) return std::nullopt;
+        if (!*e) return false;
+      }
+      return true;
+    }
+    case TypeKind::Map:
+    case TypeKind::Object: {
+      auto x = a.Entries();
+      auto y = b.Entries();
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i) {
+        if (x[i].first != y[i].first) return false;
+      }
+      for (size_t i = 0; i < x.size(); ++i) {
+        auto e = equalAny(x[i].second, y[i].second, depth + 1);
+        if (!e) return std::nullopt;
+        if (!*e) return false;
+      }
+      return true;
+    }
+    case TypeKind::Dynamic: return true;
+  }
+  return false;
+}
+
+const char* kindNeed(TypeKind k) {
+  switch (k) {
+    case TypeKind::Bool: return "a bool is required";
+    case TypeKind::Number: return "a number is required";
+    default: return "a string is required";
+  }
+}
+
+// Checks an operand of a primitive operation. Returns an error text, or
+// nullptr when usable; `unknown` is set for an unknown operand.
+const char* checkOperand(const Value& v, TypeKind want, bool& unknown) {
+  if (!v.IsKnown()) {
+    if (v.type().kind() != want && !v.type().IsDynamic()) return kindNeed(want);
+    unknown = true;
+    return nullptr;
+  }
+  if (v.type().kind() != want) return kindNeed(want);
+  if (v.IsNull()) return "argument must not be null";
+  return nullptr;
+}
+
+using NumberOp = Result<Number> (Number::*)(const Number&) const;
+
+ValueResult numberOp(const Value& a, const Value& b, NumberOp op) {
+  bool unknown = false;
+  if (auto e = checkOperand(a, TypeKind::Number, unknown)) return fail(e);
+  if (auto e = checkOperand(b, TypeKind::Number, unknown)) return fail(e);
+  const Marks marks = a.marks() | b.marks();
+  if (unknown) return Value::Unknown(Type::Number()).WithMarks(marks);
+  auto r = (a.AsNumber().*op)(b.AsNumber());
+  if (!r.ok()) return fail(r.error());
+  return Value::NumberVal(std::move(r).value()).WithMarks(marks);
+}
+
+ValueResult compareOp(const Value& a, const Value& b, bool (*pred)(int)) {
+  bool unknown = false;
+  if (auto e = checkOperand(a, TypeKind::Number, unknown)) return fail(e);
+  if (auto e = checkOperand(b, TypeKind::Number, unknown)) return fail(e);
+  const Marks marks = a.marks() | b.marks();
+  if (unknown) return Value::Unknown(Type::Bool()).WithMarks(marks);
+  return Value::BoolVal(pred(a.AsNumber().Compare(b.AsNumber()))).WithMarks(marks);
+}
+
+}  // namespace
+
+Value Equals(const Value& a, const Value& b) {
+  const Marks marks = a.DeepMarks() | b.DeepMarks();
+  // A null is unequal to any known non-null value, even of another type.
+  auto r = equalAny(a, b, 0);
+  if (!r) return Value::Unknown(Type::Bool()).WithMarks(marks);
+  return Value::BoolVal(*r).WithMarks(marks);
+}
+
+Value NotEquals(const Value& a, const Value& b) {
+  Value e = Equals(a, b);
+  if (!e.IsKnown()) return e;
+  return Value::BoolVal(!e.AsBool()).WithMarks(e.marks());
+}
+
+ValueResult Not(const Value& a) {
+  bool unknown = false;
+  if (auto e = checkOperand(a, TypeKind::Bool, unknown)) return fail(e);
+  if (unknown) return Value::Unknown(Type::Bool()).WithMarks(a.marks());
+  return Value::BoolVal(!a.AsBool()).WithMarks(a.marks());
+}
+
+ValueResult And(const Value& a, const Value& b) {
+  bool unknown = false;
+  if (auto e = checkOperand(a, TypeKind::Bool, unknown)) return fail(e);
+  if (auto e = checkOperand(b, TypeKind::Bool, unknown)) return fail(e);
+  const Marks marks = a.marks() | b.marks();
+  if (unknown) return Value::Unknown(Type::Bool()).WithMarks(marks);
+  return Value::BoolVal(a.AsBool() && b.AsBool()).WithMarks(marks);
+}
+
+ValueResult Or(const Value& a, const Value& b) {
+  bool unknown = false;
+  if (auto e = checkOperand(a, TypeKind::Bool, unknown)) return fail(e);
+  if (auto e = checkOperand(b, TypeKind::Bool, unknown)) return fail(e);
+  const Marks marks = a.marks() | b.marks();
+  if (unknown) return Value::Unknown(Type::Bool()).WithMarks(marks);
+  return Value::BoolVal(a.AsBool() || b.AsBool()).WithMarks(marks);
+}
+
+ValueResult Add(const Value& a, const Value& b) { return numberOp(a, b, &Number::Add); }
+ValueResult Subtract(const Value& a, const Value& b) { return numberOp(a, b, &Number::Subtract); }
+ValueResult Multiply(const Value& a, const Value& b) { return numberOp(a, b, &Number::Multiply); }
+ValueResult Divide(const Value& a, const Value& b) { return numberOp(a, b, &Number::Divide); }
+ValueResult Modulo(const Value& a, const Value& b) { return numberOp(a, b, &Number::Modulo); }
+
+ValueResult Negate(const Value& a) {
+  bool unknown = false;
+  if (auto e = checkOperand(a, TypeKind::Number, unknown)) return fail(e);
+  if (unknown) return Value::Unknown(Type::Number()).WithMarks(a.marks());
+  return Value::NumberVal(a.AsNumber().Negate()).WithMarks(a.marks());
+}
+
+ValueResult LessThan(const Value& a, const Value& b) {
+  return compareOp(a, b, [](int c) { return c < 0; });
+}
+ValueResult LessThanOrEqualTo(const Value& a, const Value& b) {
+  return compareOp(a, b, [](int c) { return c <= 0; });
+}
+ValueResult GreaterThan(const Value& a, const Value& b) {
+  return compareOp(a, b, [](int c) { return c > 0; });
+}
+ValueResult GreaterThanOrEqualTo(const Value& a, const Value& b) {
+  return compareOp(a, b, [](int c) { return c >= 0; });
+}
+
+ValueResult Length(const Value& c) {
+  const Type& t = c.type();
+  if (!t.IsCollection() && !t.IsTuple() && !t.IsObject()) {
+    if (t.IsDynamic() && !c.IsKnown()) return Value::Unknown(Type::Number()).WithMarks(c.marks());
+    return fail("collection, tuple or object required");
+  }
+  // A tuple's or object's length is part of its type.
+  if (t.IsTuple()) return Value::NumberIntVal(static_cast<int64_t>(t.TupleElements().size())).WithMarks(c.marks());
+  if (t.IsObject()) return Value::NumberIntVal(static_cast<int64_t>(t.Attributes().size())).WithMarks(c.marks());
+  if (!c.IsKnown()) return Value::Unknown(Type::Number()).WithMarks(c.marks());
+  if (c.IsNull()) return fail("cannot get the length of a null value");
+  // Unknown elements of a set may turn out equal to others: its size is not known yet.
+  if (t.IsSet()) {
+    for (const auto& e : c.Elements()) {
+      if (!e.IsWhollyKnown()) return Value::Unknown(Type::Number()).WithMarks(c.marks());
+    }
+  }
+  return Value::NumberIntVal(static_cast<int64_t>(c.Length())).WithMarks(c.marks());
+}
+
+ValueResult Index(const Value& c, const Value& key) {
+  const Type& t = c.type();
+  const Marks marks = c.marks() | key.marks();
+  static const char* kNoElement = "the given key does not identify an element in this collection value";
+  if (t.IsMap()) {
+    if (!key.type().IsString() && !key.type().IsDynamic()) return fail("a string is required");
+    if (!c.IsKnown() || !key.IsKnown()) return Value::Unknown(t.ElementType()).WithMarks(marks);
+    if (c.IsNull()) return fail("cannot index a null value");
+    if (key.IsNull()) return fail("can't use a null value as an indexing key");
+    const Value* e = c.Find(key.AsString());
+    if (!e) return fail(kNoElement);
+    return e->WithMarks(marks);
+  }
+  if (t.IsList() || t.IsTuple()) {
+    if (!key.type().IsNumber() && !key.type().IsDynamic()) return fail("a number is required");
+    if (!key.IsKnown()) {
+      return Value::Unknown(t.IsList() ? t.ElementType() : Type::Dynamic()).WithMarks(marks);
+    }
+    if (key.IsNull()) return fail("can't use a null value as an indexing key");
+    const Number n = key.AsNumber();
+    if (!n.IsInt()) return fail("index must be a whole number");
+    auto i = n.ToInt64();
+    if (t.IsTuple()) {
+      auto elems = t.TupleElements();
+      if (!i || *i < 0 || static_cast<uint64_t>(*i) >= elems.size()) return fail(kNoElement);
+      if (!c.IsKnown()) return Value::Unknown(elems[static_cast<size_t>(*i)]).WithMarks(marks);
+    } else if (!c.IsKnown()) {
+      return Value::Unknown(t.ElementType()).WithMarks(marks);
+    }
+    if (c.IsNull()) return fail("cannot index a null value");
+    auto elems = c.Elements();
+    if (!i || *i < 0 || static_cast<uint64_t>(*i) >= elems.size()) return fail(kNoElement);
+    return elems[static_cast<size_t>(*i)].WithMarks(marks);
+  }
+  if (t.IsDynamic() && !c.IsKnown()) return Value::DynamicVal().WithMarks(marks);
+  if (t.IsSet()) return fail("elements of a set are identified only by their values and cannot be indexed");
+  return fail("not a list, map or tuple type");
+}
+
+Value HasIndex(const Value& c, const Value& key) {
+  const Type& t = c.type();
+  const Marks marks = c.marks() | key.marks();
+  if (t.IsTuple() && key.IsKnown() && !key.IsNull() && key.type().IsNumber()) {
+    const Number n = key.AsNumber();
+    auto i = n.ToInt64();
+    const bool in = n.IsInt() && i && *i >= 0 && static_cast<uint64_t>(*i) < t.TupleElements().size();
+    return Value::BoolVal(in).WithMarks(marks);
+  }
+  if (!c.IsKnown() || !key.IsKnown()) return Value::Unknown(Type::Bool()).WithMarks(marks);
+  if (c.IsNull() || key.IsNull()) return Value::False().WithMarks(marks);
+  if (t.IsMap()) {
+    if (!key.type().IsString()) return Value::False().WithMarks(marks);
+    return Value::BoolVal(c.Find(key.AsString()) != nullptr).WithMarks(marks);
+  }
+  if (t.IsList()) {
+    if (!key.type().IsNumber()) return Value::False().WithMarks(marks);
+    const Number n = key.AsNumber();
+    auto i = n.ToInt64();
+    const bool in = n.IsInt() && i && *i >= 0 && static_cast<uint64_t>(*i) < c.Length();
+    return Value::BoolVal(in).WithMarks(marks);
+  }
+  if (t.IsSet()) {
+    if (!c.IsWhollyKnown() || !key.IsWhollyKnown()) return Value::Unknown(Type::Bool()).WithMarks(marks);
+    for (const auto& e : c.Elements()) {
+      if (e.RawEquals(key.Unmarked())) return Value::True().WithMarks(marks);
+    }
+    return Value::False().WithMarks(marks);
+  }
+  return Value::False().WithMarks(marks);
+}
+
+ValueResult GetAttr(const Value& o, std::string_view name) {
+  const Type& t = o.type();
+  if (t.IsDynamic() && !o.IsKnown()) return Value::DynamicVal().WithMarks(o.marks());
+  if (!t.IsObject()) return fail("an object is required");
+  const Type* at = t.AttributeType(name);
+  if (!at) return fail("object has no attribute \"" + std::string(name) + "\"");
+  if (!o.IsKnown()) return Value::Unknown(*at).WithMarks(o.marks());
+  if (o.IsNull()) return fail("cannot access attributes on a null value");
+  const Value* v = o.Find(name);
+  if (!v) return fail("object has no attribute \"" + std::string(name) + "\"");
+  return v->WithMarks(o.marks());
+}
+
+Result<int64_t, std::string> ToInt64(const Value& v) {
+  using R = Result<int64_t, std::string>;
+  if (!v.IsKnown()) return R::Fail("value is unknown");
+  if (!v.type().IsNumber()) return R::Fail("number required");
+  if (v.IsNull()) return R::Fail("value is null");
+  const Number n = v.AsNumber();
+  if (!n.IsInt()) return R::Fail("number is not an integer");
+  auto i = n.ToInt64();
+  if (!i) return R::Fail("number out of range");
+  return *i;
+}
+
+}  // namespace cw::hcl

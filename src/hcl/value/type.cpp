@@ -1,0 +1,227 @@
+// Types: shared descriptions of compound types, equality, hashing and friendly names.
+#include "hcl/value/type.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace cw::hcl {
+
+struct Type::Impl {
+  Type element;                           // list, set, map
+  std::vector<ObjectAttribute> attributes;  // object, sorted by name
+  std::vector<Type> elements;             // tuple
+  bool has_optional = false;
+  bool has_dynamic = false;
+  size_t hash = 0;
+};
+
+namespace {
+
+size_t mix(size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
+
+const Type& dynamicType() {
+  static const Type t;
+  return t;
+}
+
+}  // namespace
+
+Type Type::List(Type element) {
+  auto impl = std::make_shared<Impl>();
+  impl->has_dynamic = element.HasDynamicTypes();
+  impl->hash = mix(static_cast<size_t>(TypeKind::List), element.Hash());
+  impl->element = std::move(element);
+  return Type(TypeKind::List, std::move(impl));
+}
+
+Type Type::Set(Type element) {
+  auto impl = std::make_shared<Impl>();
+  impl->has_dynamic = element.HasDynamicTypes();
+  impl->hash = mix(static_cast<size_t>(TypeKind::Set), element.Hash());
+  impl->element = std::move(element);
+  return Type(TypeKind::Set, std::move(impl));
+}
+
+Type Type::Map(Type element) {
+  auto impl = std::make_shared<Impl>();
+  impl->has_dynamic = element.HasDynamicTypes();
+  impl->hash = mix(static_cast<size_t>(TypeKind::Map), element.Hash());
+  impl->element = std::move(element);
+  return Type(TypeKind::Map, std::move(impl));
+}
+
+Type Type::Object(std::vector<std::pair<std::string, Type>> attributes) {
+  return ObjectWithOptional(std::move(attributes), {});
+}
+
+Type Type::ObjectWithOptional(std::vector<std::pair<std::string, Type>> attributes,
+                              const std::vector<std::string>& optional) {
+  auto impl = std::make_shared<Impl>();
+  // Stable sort keeps the later of two equal names last, which then wins.
+  std::stable_sort(attributes.begin(), attributes.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  impl->attributes.reserve(attributes.size());
+  for (auto& [name, type] : attributes) {
+    if (!impl->attributes.empty() && impl->attributes.back().name == name) {
+      impl->attributes.back().type = std::move(type);
+      continue;
+    }
+    impl->attributes.push_back(ObjectAttribute{std::move(name), std::move(type), false});
+  }
+  size_t h = static_cast<size_t>(TypeKind::Object);
+  for (auto& a : impl->attributes) {
+    a.optional = std::find(optional.begin(), optional.end(), a.name) != optional.end();
+    impl->has_optional = impl->has_optional || a.optional;
+    impl->has_dynamic = impl->has_dynamic || a.type.HasDynamicTypes();
+    h = mix(h, std::hash<std::string>()(a.name));
+    h = mix(h, a.type.Hash());
+    h = mix(h, a.optional ? 1 : 0);
+  }
+  impl->hash = h;
+  return Type(TypeKind::Object, std::move(impl));
+}
+
+Type Type::Tuple(std::vector<Type> elements) {
+  auto impl = std::make_shared<Impl>();
+  size_t h = static_cast<size_t>(TypeKind::Tuple);
+  for (const auto& e : elements) {
+    impl->has_dynamic = impl->has_dynamic || e.HasDynamicTypes();
+    h = mix(h, e.Hash());
+  }
+  impl->hash = h;
+  impl->elements = std::move(elements);
+  return Type(TypeKind::Tuple, std::move(impl));
+}
+
+Type Type::EmptyObject() {
+  static const Type t = Object({});
+  return t;
+}
+
+Type Type::EmptyTuple() {
+  static const Type t = Tuple({});
+  return t;
+}
+
+const Type& Type::ElementType() const {
+  if (IsCollection() && impl_) return impl_->element;
+  return dynamicType();
+}
+
+std::span<const ObjectAttribute> Type::Attributes() const {
+  if (kind_ != TypeKind::Object || !impl_) return {};
+  return impl_->attributes;
+}
+
+const Type* Type::AttributeType(std::string_view name) const {
+  auto attrs = Attributes();
+  auto it = std::lower_bound(attrs.begin(), attrs.end(), name,
+                             [](const ObjectAttribute& a, std::string_view n) { return a.name < n; });
+  if (it == attrs.end() || it->name != name) return nullptr;
+  return &it->type;
+}
+
+bool Type::IsOptionalAttribute(std::string_view name) const {
+  auto attrs = Attributes();
+  auto it = std::lower_bound(attrs.begin(), attrs.end(), name,
+                             [](const ObjectAttribute& a, std::string_view n) { return a.name < n; });
+  return it != attrs.end() && it->name == name && it->optional;
+}
+
+bool Type::HasOptionalAttributes() const { return kind_ == TypeKind::Object && impl_ && impl_->has_optional; }
+
+std::span<const Type> Type::TupleElements() const {
+  if (kind_ != TypeKind::Tuple || !impl_) return {};
+  return impl_->elements;
+}
+
+bool Type::HasDynamicTypes() const {
+  if (kind_ == TypeKind::Dynamic) return true;
+  return impl_ && impl_->has_dynamic;
+}
+
+Type Type::WithoutOptionalAttributesDeep() const {
+  switch (kind_) {
+    case TypeKind::List: return List(ElementType().WithoutOptionalAttributesDeep());
+    case TypeKind::Set: return Set(ElementType().WithoutOptionalAttributesDeep());
+    case TypeKind::Map: return Map(ElementType().WithoutOptionalAttributesDeep());
+    case TypeKind::Tuple: {
+      std::vector<Type> elems;
+      for (const auto& e : TupleElements()) elems.push_back(e.WithoutOptionalAttributesDeep());
+      return Tuple(std::move(elems));
+    }
+    case TypeKind::Object: {
+      std::vector<std::pair<std::string, Type>> attrs;
+      for (const auto& a : Attributes()) attrs.emplace_back(a.name, a.type.WithoutOptionalAttributesDeep());
+      return Object(std::move(attrs));
+    }
+    default: return *this;
+  }
+}
+
+static std::string friendlyName(const Type& t, bool constraint);
+
+// A collection constraint of dynamic elements still requires all elements to share one type.
+static std::string elementName(const Type& e, bool constraint) {
+  if (constraint && e.IsDynamic()) return "any single type";
+  return friendlyName(e, constraint);
+}
+
+static std::string friendlyName(const Type& t, bool constraint) {
+  switch (t.kind()) {
+    case TypeKind::Dynamic: return constraint ? "any type" : "dynamic";
+    case TypeKind::Bool: return "bool";
+    case TypeKind::Number: return "number";
+    case TypeKind::String: return "string";
+    case TypeKind::List: return "list of " + elementName(t.ElementType(), constraint);
+    case TypeKind::Set: return "set of " + elementName(t.ElementType(), constraint);
+    case TypeKind::Map: return "map of " + elementName(t.ElementType(), constraint);
+    case TypeKind::Object: return "object";
+    case TypeKind::Tuple: return "tuple";
+  }
+  return "dynamic";
+}
+
+std::string Type::FriendlyName() const { return friendlyName(*this, false); }
+std::string Type::FriendlyNameForConstraint() const { return friendlyName(*this, true); }
+
+bool Type::Equals(const Type& other) const {
+  if (kind_ != other.kind_) return false;
+  if (impl_ == other.impl_) return true;
+  if (!impl_ || !other.impl_) {
+    // Compound types always have an impl; primitives never do.
+    return !impl_ && !other.impl_;
+  }
+  if (impl_->hash != other.impl_->hash) return false;
+  switch (kind_) {
+    case TypeKind::List:
+    case TypeKind::Set:
+    case TypeKind::Map: return impl_->element.Equals(other.impl_->element);
+    case TypeKind::Tuple: {
+      const auto& a = impl_->elements;
+      const auto& b = other.impl_->elements;
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (!a[i].Equals(b[i])) return false;
+      }
+      return true;
+    }
+    case TypeKind::Object: {
+      const auto& a = impl_->attributes;
+      const auto& b = other.impl_->attributes;
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || a[i].optional != b[i].optional || !a[i].type.Equals(b[i].type)) return false;
+      }
+      return true;
+    }
+    default: return true;
+  }
+}
+
+size_t Type::Hash() const {
+  if (!impl_) return static_cast<size_t>(kind_) * 0x9e3779b97f4a7c15ULL;
+  return impl_->hash;
+}
+
+}  // namespace cw::hcl

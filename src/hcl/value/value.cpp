@@ -1,0 +1,497 @@
+// Values: construction, shared payloads, marks, identity, set order and the debug text form.
+#include "hcl/value/value.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <functional>
+
+#include "hcl/value/value_internal.h"
+
+namespace cw::hcl {
+
+namespace {
+
+bool isAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+std::string nfc(std::string_view s) {
+  if (isAscii(s)) return std::string(s);
+  utf8proc_uint8_t* out = nullptr;
+  const auto n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+                              static_cast<utf8proc_ssize_t>(s.size()), &out,
+                              static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  if (n < 0 || out == nullptr) {
+    // Invalid UTF-8 cannot be normalised; it is kept byte for byte.
+    std::free(out);
+    return std::string(s);
+  }
+  std::string r(reinterpret_cast<const char*>(out), static_cast<size_t>(n));
+  std::free(out);
+  return r;
+}
+
+template <class Items>
+void summarise(const Items& items, bool& wholly_known, Marks& deep_marks);
+
+template <>
+void summarise(const std::vector<Value>& items, bool& wholly_known, Marks& deep_marks) {
+  for (const auto& v : items) {
+    wholly_known = wholly_known && v.IsWhollyKnown();
+    deep_marks |= v.DeepMarks();
+  }
+}
+
+template <>
+void summarise(const std::vector<ValueEntry>& items, bool& wholly_known, Marks& deep_marks) {
+  for (const auto& [k, v] : items) {
+    wholly_known = wholly_known && v.IsWhollyKnown();
+    deep_marks |= v.DeepMarks();
+  }
+}
+
+}  // namespace
+
+Value internal::ValueAccess::MakeElems(Type type, std::vector<Value> items, Marks marks) {
+  auto e = std::make_shared<Value::Elems>();
+  summarise(items, e->wholly_known, e->deep_marks);
+  e->items = std::move(items);
+  return internal::ValueAccess::MakeKnown(std::move(type), std::shared_ptr<const void>(std::move(e)), marks);
+}
+
+Value internal::ValueAccess::MakeEntries(Type type, std::vector<ValueEntry> items, Marks marks) {
+  auto e = std::make_shared<Value::Entries_>();
+  summarise(items, e->wholly_known, e->deep_marks);
+  e->items = std::move(items);
+  return internal::ValueAccess::MakeKnown(std::move(type), std::shared_ptr<const void>(std::move(e)), marks);
+}
+
+Value internal::ValueAccess::MakeKnown(Type type, std::shared_ptr<const void> ptr, Marks marks) {
+  Value v;
+  v.type_ = std::move(type);
+  v.state_ = State::Known;
+  v.ptr_ = std::move(ptr);
+  v.marks_ = marks;
+  return v;
+}
+
+Value Value::Null(Type type) {
+  Value v;
+  v.type_ = std::move(type);
+  v.state_ = State::Null;
+  return v;
+}
+
+Value Value::Unknown(Type type) {
+  Value v;
+  v.type_ = std::move(type);
+  v.state_ = State::Unknown;
+  return v;
+}
+
+Value Value::BoolVal(bool b) {
+  Value v;
+  v.type_ = Type::Bool();
+  v.state_ = State::Known;
+  v.int_ = b ? 1 : 0;
+  return v;
+}
+
+Value Value::NumberVal(Number n) {
+  Value v;
+  v.type_ = Type::Number();
+  v.state_ = State::Known;
+  v.precision_ = n.precision_;
+  v.int_ = n.small_;
+  if (n.big_) v.ptr_ = std::static_pointer_cast<const void>(std::move(n.big_));
+  return v;
+}
+
+Value Value::StringVal(std::string_view s) { return StringValNormalized(nfc(s)); }
+
+Value Value::StringValNormalized(std::string s) {
+  Value v;
+  v.type_ = Type::String();
+  v.state_ = State::Known;
+  v.ptr_ = std::make_shared<const std::string>(std::move(s));
+  return v;
+}
+
+Value Value::ListVal(std::vector<Value> elements) {
+  if (elements.empty()) return ListValEmpty(Type::Dynamic());
+  Type et = elements.front().type();
+  assert(std::all_of(elements.begin(), elements.end(), [&](const Value& e) { return e.type() == et; }));
+  return internal::ValueAccess::MakeElems(Type::List(std::move(et)), std::move(elements), Marks());
+}
+
+Value Value::ListValEmpty(Type element) {
+  return internal::ValueAccess::MakeElems(Type::List(std::move(element)), {}, Marks());
+}
+
+Value Value::SetVal(std::vector<Value> elements) {
+  if (elements.empty()) return SetValEmpty(Type::Dynamic());
+  Type et = elements.front().type();
+  assert(std::all_of(elements.begin(), elements.end(), [&](const Value& e) { return e.type() == et; }));
+  // Set elements cannot carry marks of their own: they move to the set.
+  Marks marks;
+  for (auto& e : elements) {
+    if (e.IsMarked()) {
+      marks |= e.marks();
+      e = e.Unmarked();
+    }
+  }
+  internal::ValueAccess::SortAndDedupSet(elements);
+  Value v = internal::ValueAccess::MakeElems(Type::Set(std::move(et)), std::move(elements), Marks());
+  return marks.empty() ? v : v.WithMarks(marks);
+}
+
+Value Value::SetValEmpty(Type element) {
+  return internal::ValueAccess::MakeElems(Type::Set(std::move(element)), {}, Marks());
+}
+
+namespace {
+
+void sortEntries(std::vector<ValueEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const ValueEntry& a, const ValueEntry& b) { return a.first < b.first; });
+  // Of equal keys the last one given wins.
+  size_t out = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (out > 0 && entries[out - 1].first == entries[i].first) {
+      entries[out - 1].second = std::move(entries[i].second);
+      continue;
+    }
+    if (out != i) entries[out] = std::move(entries[i]);
+    ++out;
+  }
+  entries.resize(out);
+}
+
+}  // namespace
+
+Value Value::MapVal(std::vector<ValueEntry> entries) {
+  if (entries.empty()) return MapValEmpty(Type::Dynamic());
+  Type et = entries.front().second.type();
+  assert(std::all_of(entries.begin(), entries.end(), [&](const ValueEntry& e) { return e.second.type() == et; }));
+  sortEntries(entries);
+  return internal::ValueAccess::MakeEntries(Type::Map(std::move(et)), std::move(entries), Marks());
+}
+
+Value Value::MapValEmpty(Type element) {
+  return internal::ValueAccess::MakeEntries(Type::Map(std::move(element)), {}, Marks());
+}
+
+Value Value::ObjectVal(std::vector<ValueEntry> attributes) {
+  if (attributes.empty()) return EmptyObjectVal();
+  sortEntries(attributes);
+  std::vector<std::pair<std::string, Type>> types;
+  types.reserve(attributes.size());
+  for (const auto& [k, v] : attributes) types.emplace_back(k, v.type());
+  return internal::ValueAccess::MakeEntries(Type::Object(std::move(types)), std::move(attributes), Marks());
+}
+
+Value Value::EmptyObjectVal() {
+  static const Value v = internal::ValueAccess::MakeEntries(Type::EmptyObject(), {}, Marks());
+  return v;
+}
+
+Value Value::TupleVal(std::vector<Value> elements) {
+  if (elements.empty()) return EmptyTupleVal();
+  std::vector<Type> types;
+  types.reserve(elements.size());
+  for (const auto& e : elements) types.push_back(e.type());
+  return internal::ValueAccess::MakeElems(Type::Tuple(std::move(types)), std::move(elements), Marks());
+}
+
+Value Value::EmptyTupleVal() {
+  static const Value v = internal::ValueAccess::MakeElems(Type::EmptyTuple(), {}, Marks());
+  return v;
+}
+
+bool Value::IsWhollyKnown() const {
+  if (state_ == State::Unknown) return false;
+  if (state_ == State::Null) return true;
+  if (auto* e = internal::ValueAccess::ElemsOf(*this)) return e->wholly_known;
+  if (auto* e = internal::ValueAccess::EntriesOf(*this)) return e->wholly_known;
+  return true;
+}
+
+Value Value::WithMarks(Marks m) const {
+  Value v = *this;
+  v.marks_ |= m;
+  return v;
+}
+
+Value Value::Unmarked() const {
+  Value v = *this;
+  v.marks_ = Marks();
+  return v;
+}
+
+Marks Value::DeepMarks() const {
+  Marks m = marks_;
+  if (auto* e = internal::ValueAccess::ElemsOf(*this)) m |= e->deep_marks;
+  if (auto* e = internal::ValueAccess::EntriesOf(*this)) m |= e->deep_marks;
+  return m;
+}
+
+Value Value::UnmarkedDeep() const {
+  if (DeepMarks().empty()) return *this;
+  if (auto* e = internal::ValueAccess::ElemsOf(*this)) {
+    std::vector<Value> items;
+    items.reserve(e->items.size());
+    for (const auto& x : e->items) items.push_back(x.UnmarkedDeep());
+    return internal::ValueAccess::MakeElems(type_, std::move(items), Marks());
+  }
+  if (auto* e = internal::ValueAccess::EntriesOf(*this)) {
+    std::vector<ValueEntry> items;
+    items.reserve(e->items.size());
+    for (const auto& [k, x] : e->items) items.emplace_back(k, x.UnmarkedDeep());
+    return internal::ValueAccess::MakeEntries(type_, std::move(items), Marks());
+  }
+  return Unmarked();
+}
+
+Number Value::AsNumber() const {
+  if (!type_.IsNumber() || state_ != State::Known) return Number();
+  if (ptr_) return Number(std::static_pointer_cast<const Number::Big>(ptr_));
+  return Number(int_, precision_);
+}
+
+std::string_view Value::AsString() const {
+  if (!type_.IsString() || state_ != State::Known || !ptr_) return {};
+  return *static_cast<const std::string*>(ptr_.get());
+}
+
+std::span<const Value> Value::Elements() const {
+  if (auto* e = internal::ValueAccess::ElemsOf(*this)) return e->items;
+  return {};
+}
+
+std::span<const ValueEntry> Value::Entries() const {
+  if (auto* e = internal::ValueAccess::EntriesOf(*this)) return e->items;
+  return {};
+}
+
+size_t Value::Length() const {
+  if (auto* e = internal::ValueAccess::ElemsOf(*this)) return e->items.size();
+  if (auto* e = internal::ValueAccess::EntriesOf(*this)) return e->items.size();
+  return 0;
+}
+
+const Value* Value::Find(std::string_view key) const {
+  auto entries = Entries();
+  auto it = std::lower_bound(entries.begin(), entries.end(), key,
+                             [](const ValueEntry& e, std::string_view k) { return e.first < k; });
+  if (it == entries.end() || it->first != key) return nullptr;
+  return &it->second;
+}
+
+bool Value::RawEquals(const Value& other) const {
+  if (state_ != other.state_ || marks_ != other.marks_ || !(type_ == other.type_)) return false;
+  if (state_ != State::Known) return true;
+  return internal::ValueAccess::ComparePayload(*this, other) == 0;
+}
+
+size_t Value::Hash() const {
+  size_t h = type_.Hash() ^ (static_cast<size_t>(state_) << 1);
+  if (state_ != State::Known) return h;
+  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  switch (type_.kind()) {
+    case TypeKind::Bool: mix(static_cast<size_t>(int_)); break;
+    case TypeKind::Number: mix(AsNumber().Hash()); break;
+    case TypeKind::String: mix(std::hash<std::string_view>()(AsString())); break;
+    default:
+      for (const auto& e : Elements()) mix(e.Hash());
+      for (const auto& [k, e] : Entries()) {
+        mix(std::hash<std::string>()(k));
+        mix(e.Hash());
+      }
+  }
+  return h;
+}
+
+namespace {
+
+void appendQuoted(std::string& out, std::string_view s) {
+  out.push_back('"');
+  for (char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out.push_back(c);
+    }
+  }
+  out.push_back('"');
+}
+
+bool isIdentifier(std::string_view s) {
+  if (s.empty()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    const bool digit = (c >= '0' && c <= '9') || c == '-';
+    if (!alpha && !(i > 0 && digit)) return false;
+  }
+  return true;
+}
+
+void appendDebug(std::string& out, const Value& v, int depth) {
+  if (v.IsSensitive()) {
+    out += "(sensitive ";
+    out += v.type().FriendlyName();
+    out += ")";
+    return;
+  }
+  if (!v.IsKnown()) {
+    out += "(unknown ";
+    out += v.type().FriendlyName();
+    out += ")";
+    return;
+  }
+  if (v.IsNull()) {
+    out += "null";
+    return;
+  }
+  if (depth > 64) {
+    out += "...";
+    return;
+  }
+  switch (v.type().kind()) {
+    case TypeKind::Bool: out += v.AsBool() ? "true" : "false"; return;
+    case TypeKind::Number: out += v.AsNumber().ToString(); return;
+    case TypeKind::String: appendQuoted(out, v.AsString()); return;
+    case TypeKind::List:
+    case TypeKind::Set:
+    case TypeKind::Tuple: {
+      if (v.type().IsSet()) out += "set";
+      out.push_back('[');
+      bool first = true;
+      for (const auto& e : v.Elements()) {
+        if (!first) out += ", ";
+        first = false;
+        appendDebug(out, e, depth + 1);
+      }
+      out.push_back(']');
+      return;
+    }
+    case TypeKind::Map:
+    case TypeKind::Object: {
+      out.push_back('{');
+      bool first = true;
+      for (const auto& [k, e] : v.Entries()) {
+        if (!first) out += ", ";
+        first = false;
+        if (isIdentifier(k)) {
+          out += k;
+        } else {
+          appendQuoted(out, k);
+        }
+        out += " = ";
+        appendDebug(out, e, depth + 1);
+      }
+      out.push_back('}');
+      return;
+    }
+    case TypeKind::Dynamic: out += "null"; return;
+  }
+}
+
+}  // namespace
+
+std::string Value::DebugString() const {
+  std::string out;
+  appendDebug(out, *this, 0);
+  return out;
+}
+
+// ---- Internal helpers shared by the module's source files -------------------
+
+const Value::Elems* internal::ValueAccess::ElemsOf(const Value& v) {
+  if (v.state_ != State::Known) return nullptr;
+  const auto k = v.type_.kind();
+  if (k != TypeKind::List && k != TypeKind::Set && k != TypeKind::Tuple) return nullptr;
+  return static_cast<const Value::Elems*>(v.ptr_.get());
+}
+
+const Value::Entries_* internal::ValueAccess::EntriesOf(const Value& v) {
+  if (v.state_ != State::Known) return nullptr;
+  const auto k = v.type_.kind();
+  if (k != TypeKind::Map && k != TypeKind::Object) return nullptr;
+  return static_cast<const Value::Entries_*>(v.ptr_.get());
+}
+
+// A total order on values of one type, used for set order and identity:
+// known before null before unknown; strings by bytes, numbers numerically,
+// false before true; sequences and entry lists lexicographically.
+int internal::ValueAccess::CompareForSet(const Value& a, const Value& b) {
+  auto rank = [](const Value& v) { return !v.IsKnown() ? 2 : (v.IsNull() ? 1 : 0); };
+  const int ra = rank(a), rb = rank(b);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  if (ra != 0) return 0;
+  return ComparePayload(a, b);
+}
+
+int internal::ValueAccess::ComparePayload(const Value& a, const Value& b) {
+  if (a.type_.kind() != b.type_.kind()) return a.type_.kind() < b.type_.kind() ? -1 : 1;
+  switch (a.type_.kind()) {
+    case TypeKind::Bool: return a.int_ == b.int_ ? 0 : (a.int_ < b.int_ ? -1 : 1);
+    case TypeKind::Number: return a.AsNumber().Compare(b.AsNumber());
+    case TypeKind::String: {
+      const int c = a.AsString().compare(b.AsString());
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case TypeKind::List:
+    case TypeKind::Set:
+    case TypeKind::Tuple: {
+      auto x = a.Elements();
+      auto y = b.Elements();
+      for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+        if (int c = CompareForSet(x[i], y[i]); c != 0) return c;
+        if (x[i].marks() != y[i].marks()) return x[i].marks().bits() < y[i].marks().bits() ? -1 : 1;
+      }
+      return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    }
+    case TypeKind::Map:
+    case TypeKind::Object: {
+      auto x = a.Entries();
+      auto y = b.Entries();
+      for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+        if (int c = x[i].first.compare(y[i].first); c != 0) return c < 0 ? -1 : 1;
+        if (int c = CompareForSet(x[i].second, y[i].second); c != 0) return c;
+        if (x[i].second.marks() != y[i].second.marks())
+          return x[i].second.marks().bits() < y[i].second.marks().bits() ? -1 : 1;
+      }
+      return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    }
+    case TypeKind::Dynamic: return 0;
+  }
+  return 0;
+}
+
+void internal::ValueAccess::SortAndDedupSet(std::vector<Value>& elements) {
+  std::stable_sort(elements.begin(), elements.end(),
+                   [](const Value& a, const Value& b) { return CompareForSet(a, b) < 0; });
+  // Equal known values collapse; every unknown stays a distinct element.
+  size_t out = 0;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (out > 0 && elements[i].IsKnown() && elements[out - 1].IsKnown() &&
+        CompareForSet(elements[out - 1], elements[i]) == 0) {
+      continue;
+    }
+    if (out != i) elements[out] = std::move(elements[i]);
+    ++out;
+  }
+  elements.resize(out);
+}
+
+}  // namespace cw::hcl
