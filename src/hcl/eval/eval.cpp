@@ -1,0 +1,1061 @@
+// The expression evaluator: one method per node kind, with the reference's semantics and diagnostics.
+#include "hcl/eval/eval.h"
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "hcl/syntax/parser.h"
+#include "hcl/value/convert.h"
+#include "hcl/value/operations.h"
+
+namespace cw::hcl {
+
+using namespace syntax;
+
+namespace {
+
+// A backstop below the parser's own nesting limit: each level of nesting
+// costs a few evaluator frames, so this keeps the stack bounded even for a
+// tree that was built by other means.
+constexpr int kMaxEvalDepth = 4 * kMaxNestingDepth;
+
+Diagnostic makeDiag(std::string summary, std::string detail, const Range& subject,
+                    std::optional<Range> context = std::nullopt) {
+  Diagnostic d;
+  d.summary = std::move(summary);
+  d.detail = std::move(detail);
+  d.subject = subject;
+  d.context = std::move(context);
+  return d;
+}
+
+// Go's %q for names and keys quoted in messages.
+std::string quote(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          static const char* hex = "0123456789abcdef";
+          out += "\\x";
+          out += hex[c >> 4];
+          out += hex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// Why two result types of a conditional cannot be unified, in the
+// reference's words; recursive over the types' structure.
+std::string describeMismatch(const Type& t, const Type& f) {
+  if (t.FriendlyName() == f.FriendlyName()) {
+    if (t.IsObject() && f.IsObject()) {
+      for (const ObjectAttribute& a : t.Attributes()) {
+        const Type* other = f.AttributeType(a.name);
+        if (other == nullptr) {
+          return "The 'true' value includes object attribute " + quote(a.name) +
+                 ", which is absent in the 'false' value";
+        }
+        if (!a.type.Equals(*other)) {
+          return "Type mismatch for object attribute " + quote(a.name) + ": " + describeMismatch(a.type, *other);
+        }
+      }
+      for (const ObjectAttribute& a : f.Attributes()) {
+        if (!t.HasAttribute(a.name)) {
+          return "The 'false' value includes object attribute " + quote(a.name) +
+                 ", which is absent in the 'true' value";
+        }
+      }
+    } else if (t.IsTuple() && f.IsTuple()) {
+      auto te = t.TupleElements();
+      auto fe = f.TupleElements();
+      if (te.size() != fe.size()) {
+        return "The 'true' tuple has length " + std::to_string(te.size()) + ", but the 'false' tuple has length " +
+               std::to_string(fe.size());
+      }
+      for (size_t i = 0; i < te.size(); ++i) {
+        if (!te[i].Equals(fe[i])) {
+          return "Type mismatch for tuple element " + std::to_string(i) + ": " + describeMismatch(te[i], fe[i]);
+        }
+      }
+    }
+  }
+  return "The 'true' value is " + t.FriendlyName() + ", but the 'false' value is " + f.FriendlyName();
+}
+
+// One argument of a call after `...` expansion: an expression, or an element
+// of the expanded value standing where the expanded expression stood.
+struct CallArg {
+  const Expr* expr = nullptr;
+  Value literal;
+  Range range;
+  Range start;
+};
+
+// The parameter types of the operators, and their result types.
+Type operandType(Operation op) {
+  switch (op) {
+    case Operation::LogicalOr:
+    case Operation::LogicalAnd:
+    case Operation::LogicalNot:
+      return Type::Bool();
+    case Operation::Equal:
+    case Operation::NotEqual:
+      return Type::Dynamic();
+    default:
+      return Type::Number();
+  }
+}
+
+Type resultType(Operation op) {
+  switch (op) {
+    case Operation::Add:
+    case Operation::Subtract:
+    case Operation::Multiply:
+    case Operation::Divide:
+    case Operation::Modulo:
+    case Operation::Negate:
+      return Type::Number();
+    default:
+      return Type::Bool();
+  }
+}
+
+ValueResult applyBinary(Operation op, const Value& a, const Value& b) {
+  switch (op) {
+    case Operation::LogicalOr: return Or(a, b);
+    case Operation::LogicalAnd: return And(a, b);
+    case Operation::Equal: return Equals(a, b);
+    case Operation::NotEqual: return NotEquals(a, b);
+    case Operation::GreaterThan: return GreaterThan(a, b);
+    case Operation::GreaterThanOrEqual: return GreaterThanOrEqualTo(a, b);
+    case Operation::LessThan: return LessThan(a, b);
+    case Operation::LessThanOrEqual: return LessThanOrEqualTo(a, b);
+    case Operation::Add: return Add(a, b);
+    case Operation::Subtract: return Subtract(a, b);
+    case Operation::Multiply: return Multiply(a, b);
+    case Operation::Divide: return Divide(a, b);
+    case Operation::Modulo: return Modulo(a, b);
+    default: return ValueResult::Fail(ValueError{"unsupported operator", {}});
+  }
+}
+
+// The (key, value) pairs a `for` expression iterates over: list and tuple
+// elements with their indices, set elements as their own keys, map and
+// object entries with their names.
+template <class F>
+void forEachElement(const Value& coll, F&& f) {
+  const Type& ty = coll.type();
+  if (ty.IsList() || ty.IsTuple()) {
+    auto elems = coll.Elements();
+    for (size_t i = 0; i < elems.size(); ++i) {
+      if (!f(Value::NumberIntVal(static_cast<int64_t>(i)), elems[i])) return;
+    }
+  } else if (ty.IsSet()) {
+    for (const Value& e : coll.Elements()) {
+      if (!f(e, e)) return;
+    }
+  } else {
+    for (const ValueEntry& e : coll.Entries()) {
+      if (!f(Value::StringValNormalized(e.first), e.second)) return;
+    }
+  }
+}
+
+bool canIterate(const Type& ty) {
+  return ty.IsList() || ty.IsTuple() || ty.IsSet() || ty.IsMap() || ty.IsObject();
+}
+
+Range startRange(const Expr& e);
+
+class Evaluator {
+ public:
+  EvalResult eval(const Expr& e, const EvalContext* ctx) {
+    if (depth_ >= kMaxEvalDepth) {
+      EvalResult r;
+      r.value = Value::DynamicVal();
+      r.diags.Add(makeDiag("Nesting too deep", "This expression is nested too deeply to be evaluated.", e.range));
+      return r;
+    }
+    ++depth_;
+    EvalResult r = dispatch(e, ctx);
+    --depth_;
+    return r;
+  }
+
+ private:
+  EvalResult dispatch(const Expr& e, const EvalContext* ctx) {
+    switch (e.kind) {
+      case NodeKind::LiteralValueExpr:
+        return {static_cast<const LiteralValueExpr&>(e).value, {}};
+      case NodeKind::ScopeTraversalExpr:
+        return TraverseAbs(static_cast<const ScopeTraversalExpr&>(e).traversal, ctx);
+      case NodeKind::RelativeTraversalExpr: {
+        const auto& rt = static_cast<const RelativeTraversalExpr&>(e);
+        EvalResult src = eval(*rt.source, ctx);
+        EvalResult r = TraverseRel(src.value, rt.traversal);
+        src.diags.Append(std::move(r.diags));
+        return {std::move(r.value), std::move(src.diags)};
+      }
+      case NodeKind::FunctionCallExpr:
+        return call(static_cast<const FunctionCallExpr&>(e), ctx);
+      case NodeKind::ConditionalExpr:
+        return conditional(static_cast<const ConditionalExpr&>(e), ctx);
+      case NodeKind::IndexExpr: {
+        const auto& ie = static_cast<const IndexExpr&>(e);
+        EvalResult coll = eval(*ie.collection, ctx);
+        EvalResult key = eval(*ie.key, ctx);
+        EvalResult r = IndexStep(coll.value, key.value, ie.bracket_range);
+        coll.diags.Append(std::move(key.diags));
+        coll.diags.Append(std::move(r.diags));
+        return {std::move(r.value), std::move(coll.diags)};
+      }
+      case NodeKind::TupleConsExpr: {
+        const auto& tc = static_cast<const TupleConsExpr&>(e);
+        EvalResult r;
+        std::vector<Value> elems;
+        elems.reserve(tc.exprs.size());
+        for (const Expr* x : tc.exprs) {
+          EvalResult er = eval(*x, ctx);
+          r.diags.Append(std::move(er.diags));
+          elems.push_back(std::move(er.value));
+        }
+        r.value = Value::TupleVal(std::move(elems));
+        return r;
+      }
+      case NodeKind::ObjectConsExpr:
+        return object(static_cast<const ObjectConsExpr&>(e), ctx);
+      case NodeKind::ObjectConsKeyExpr: {
+        const auto& k = static_cast<const ObjectConsKeyExpr&>(e);
+        std::string_view name = k.LiteralName();
+        if (!name.empty()) return {Value::StringVal(name), {}};
+        if (k.wrapped == nullptr) return {Value::DynamicVal(), {}};
+        return eval(*k.wrapped, ctx);
+      }
+      case NodeKind::ForExpr:
+        return forExpr(static_cast<const ForExpr&>(e), ctx);
+      case NodeKind::SplatExpr:
+        return splat(static_cast<const SplatExpr&>(e), ctx);
+      case NodeKind::AnonSymbolExpr: {
+        for (auto it = anon_.rbegin(); it != anon_.rend(); ++it) {
+          if (it->first == &e) return {*it->second, {}};
+        }
+        return {Value::DynamicVal(), {}};
+      }
+      case NodeKind::BinaryOpExpr:
+        return binary(static_cast<const BinaryOpExpr&>(e), ctx);
+      case NodeKind::UnaryOpExpr:
+        return unary(static_cast<const UnaryOpExpr&>(e), ctx);
+      case NodeKind::TemplateExpr:
+        return templateExpr(static_cast<const TemplateExpr&>(e), ctx);
+      case NodeKind::TemplateJoinExpr:
+        return templateJoin(static_cast<const TemplateJoinExpr&>(e), ctx);
+      case NodeKind::TemplateWrapExpr:
+        return eval(*static_cast<const TemplateWrapExpr&>(e).wrapped, ctx);
+      case NodeKind::ParenthesesExpr:
+        return eval(*static_cast<const ParenthesesExpr&>(e).expr, ctx);
+      default:
+        return {Value::DynamicVal(), {}};
+    }
+  }
+
+  // ---- Function calls -------------------------------------------------------
+
+  EvalResult call(const FunctionCallExpr& e, const EvalContext* ctx) {
+    EvalResult out;
+    out.value = Value::DynamicVal();
+    const Function* f = nullptr;
+    bool anyTable = false;
+    for (const EvalContext* c = ctx; c != nullptr && f == nullptr; c = c->parent()) {
+      const FunctionMap* fns = c->functions();
+      if (fns == nullptr) continue;
+      anyTable = true;
+      auto it = fns->find(e.name);
+      if (it != fns->end()) f = &it->second;
+    }
+    if (f == nullptr) {
+      if (!anyTable) {
+        out.diags.Add(makeDiag("Function calls not allowed", "Functions may not be called here.", e.range));
+        return out;
+      }
+      // Only the calling context's own functions are offered as hints, so a
+      // call inside a `for` body (a child context without functions) gets none.
+      std::vector<std::string_view> names;
+      if (const FunctionMap* fns = ctx->functions()) {
+        for (const auto& [name, fn] : *fns) names.push_back(name);
+      }
+      std::string hint = NameSuggestion(e.name, names);
+      std::string detail = "There is no function named " + quote(e.name) + ".";
+      if (!hint.empty()) detail += " Did you mean " + quote(hint) + "?";
+      out.diags.Add(makeDiag("Call to unknown function", std::move(detail), e.name_range, e.range));
+      return out;
+    }
+
+    std::vector<CallArg> args;
+    args.reserve(e.args.size());
+    for (const Expr* a : e.args) args.push_back({a, Value(), a->range, startRange(*a)});
+
+    if (e.expand_final && !args.empty()) {
+      const Expr* last = args.back().expr;
+      args.pop_back();
+      EvalResult ev = eval(*last, ctx);
+      out.diags.Append(std::move(ev.diags));
+      const Value& v = ev.value;
+      if (v.IsNull()) {
+        out.diags.Add(makeDiag("Invalid expanding argument value",
+                               "The expanding argument (indicated by ...) must not be null.", last->range, e.range));
+        return out;
+      }
+      if (!v.IsKnown()) return out;
+      const Type& ty = v.type();
+      if (!(ty.IsList() || ty.IsSet() || ty.IsTuple())) {
+        out.diags.Add(makeDiag("Invalid expanding argument value",
+                               "The expanding argument (indicated by ...) must be of a tuple, list, or set type.",
+                               last->range, e.range));
+        return out;
+      }
+      Marks marks = v.marks();
+      for (const Value& elem : v.Elements()) {
+        args.push_back({nullptr, marks.empty() ? elem : elem.WithMarks(marks), last->range, last->range});
+      }
+    }
+
+    const auto& params = f->params();
+    const FunctionParam* varParam = f->var_param();
+    if (args.size() < params.size()) {
+      const FunctionParam& missing = params[args.size()];
+      std::string detail = "Function " + quote(e.name) + " expects" + (varParam ? " at least" : "") + " " +
+                           std::to_string(params.size()) + " argument(s). Missing value for " +
+                           quote(missing.name) + ".";
+      out.diags.Add(makeDiag("Not enough function arguments", std::move(detail), e.close_paren_range, e.range));
+      return out;
+    }
+    if (varParam == nullptr && args.size() > params.size()) {
+      std::string detail = "Function " + quote(e.name) + " expects only " + std::to_string(params.size()) +
+                           " argument(s).";
+      out.diags.Add(makeDiag("Too many function arguments", std::move(detail), args[params.size()].range, e.range));
+      return out;
+    }
+
+    std::vector<Value> values;
+    values.reserve(args.size());
+    std::vector<ArgumentThunk> thunks;
+    bool closures = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+      const FunctionParam& p = *f->ParamFor(i);
+      if (p.expression_closure) {
+        closures = true;
+        values.push_back(Value::DynamicVal());
+        continue;
+      }
+      Value v;
+      if (args[i].expr != nullptr) {
+        EvalResult ev = eval(*args[i].expr, ctx);
+        out.diags.Append(std::move(ev.diags));
+        v = std::move(ev.value);
+      } else {
+        v = args[i].literal;
+      }
+      if (!p.type.IsDynamic()) {
+        auto converted = Convert(v, p.type);
+        if (!converted) {
+          out.diags.Add(makeDiag("Invalid function argument",
+                                 "Invalid value for " + quote(p.name) + " parameter: " + converted.error().message + ".",
+                                 args[i].start, e.range));
+        } else {
+          v = std::move(converted).value();
+        }
+      }
+      values.push_back(std::move(v));
+    }
+    if (out.diags.HasErrors()) return out;
+
+    if (closures) {
+      thunks.resize(args.size());
+      for (size_t i = 0; i < args.size(); ++i) {
+        if (!f->ParamFor(i)->expression_closure) continue;
+        const CallArg* a = &args[i];
+        thunks[i] = [this, a, ctx]() -> EvalResult {
+          if (a->expr != nullptr) return eval(*a->expr, ctx);
+          return {a->literal, {}};
+        };
+      }
+    }
+
+    FunctionResult r = f->Call(values, thunks);
+    if (r) {
+      out.value = std::move(r).value();
+      return out;
+    }
+    const FunctionError& err = r.error();
+    Range callStart = RangeBetween(e.name_range, e.open_paren_range);
+    if (err.arg_index >= 0) {
+      size_t i = static_cast<size_t>(err.arg_index);
+      const FunctionParam* p = f->ParamFor(i);
+      if (p != nullptr && i < args.size()) {
+        out.diags.Add(makeDiag("Invalid function argument",
+                               "Invalid value for " + quote(p->name) + " parameter: " + err.message + ".",
+                               args[i].start, e.range));
+      } else if (p != nullptr) {
+        out.diags.Add(makeDiag("Invalid function argument",
+                               "Invalid value for " + quote(p->name) + " parameter: " + err.message + ".", e.range));
+      } else {
+        out.diags.Add(makeDiag("Error in function call",
+                               "Call to function " + quote(e.name) + " failed: " + err.message + ".", callStart,
+                               e.range));
+      }
+      return out;
+    }
+    out.diags.Add(makeDiag("Error in function call",
+                           "Call to function " + quote(e.name) + " failed: " + err.message + ".", callStart, e.range));
+    return out;
+  }
+
+  // ---- Conditionals -----------------------------------------------------------
+
+  EvalResult conditional(const ConditionalExpr& e, const EvalContext* ctx) {
+    EvalResult t = eval(*e.true_result, ctx);
+    EvalResult f = eval(*e.false_result, ctx);
+    EvalResult out;
+    Type result = Type::Dynamic();
+    bool convertTrue = false;
+    bool convertFalse = false;
+    const Value nullDynamic = Value::Null(Type::Dynamic());
+    // A bare `null` on one side takes the type of the other side; a dynamic
+    // type on either side leaves the result type open.
+    if (t.value.RawEquals(nullDynamic)) {
+      result = f.value.type();
+      convertTrue = true;
+    } else if (f.value.RawEquals(nullDynamic)) {
+      result = t.value.type();
+      convertFalse = true;
+    } else if (t.value.type().IsDynamic() || f.value.type().IsDynamic()) {
+      // nothing to convert
+    } else {
+      Type both[2] = {t.value.type(), f.value.type()};
+      auto unified = UnifyUnsafe(both);
+      if (!unified) {
+        out.value = Value::DynamicVal();
+        out.diags.Add(makeDiag("Inconsistent conditional result types",
+                               "The true and false result expressions must have consistent types. " +
+                                   describeMismatch(t.value.type(), f.value.type()) + ".",
+                               RangeBetween(e.true_result->range, e.false_result->range), e.range));
+        return out;
+      }
+      result = *unified;
+      convertTrue = !t.value.type().Equals(result);
+      convertFalse = !f.value.type().Equals(result);
+    }
+
+    EvalResult c = eval(*e.condition, ctx);
+    out.diags = std::move(c.diags);
+    if (c.value.IsNull()) {
+      out.diags.Add(makeDiag("Null condition",
+                             "The condition value is null. Conditions must either be true or false.",
+                             e.condition->range, e.range));
+      out.value = Value::Unknown(result);
+      return out;
+    }
+    if (!c.value.IsKnown()) {
+      out.value = Value::Unknown(result).WithMarks(c.value.marks());
+      return out;
+    }
+    auto cond = Convert(c.value, Type::Bool());
+    if (!cond) {
+      out.diags.Add(makeDiag("Incorrect condition type", "The condition expression must be of type bool.",
+                             e.condition->range, e.range));
+      out.value = Value::Unknown(result);
+      return out;
+    }
+    Marks condMarks = cond.value().DeepMarks();
+    bool which = cond.value().AsBool();
+    EvalResult& chosen = which ? t : f;
+    const Expr* chosenExpr = which ? e.true_result : e.false_result;
+    out.diags.Append(std::move(chosen.diags));
+    Value v = std::move(chosen.value);
+    if (which ? convertTrue : convertFalse) {
+      auto converted = Convert(v, result);
+      if (!converted) {
+        out.diags.Add(makeDiag("Inconsistent conditional result types",
+                               std::string("The ") + (which ? "true" : "false") +
+                                   " result value has the wrong type: " + converted.error().message + ".",
+                               chosenExpr->range, e.range));
+        v = Value::Unknown(result);
+      } else {
+        v = std::move(converted).value();
+      }
+    }
+    out.value = condMarks.empty() ? std::move(v) : v.WithMarks(condMarks);
+    return out;
+  }
+
+  // ---- Object constructors ----------------------------------------------------
+
+  EvalResult object(const ObjectConsExpr& e, const EvalContext* ctx) {
+    EvalResult out;
+    std::vector<ValueEntry> attrs;
+    attrs.reserve(e.items.size());
+    Marks marks;
+    bool known = true;
+    for (const ObjectConsItem& item : e.items) {
+      EvalResult k = eval(*item.key, ctx);
+      EvalResult v = eval(*item.value, ctx);
+      bool keyFailed = k.diags.HasErrors();
+      out.diags.Append(std::move(k.diags));
+      out.diags.Append(std::move(v.diags));
+      if (keyFailed) {
+        known = false;
+        continue;
+      }
+      if (k.value.IsNull()) {
+        // The reference points at the value here, not at the key.
+        out.diags.Add(makeDiag("Null value as key", "Can't use a null value as a key.", item.value->range));
+        known = false;
+        continue;
+      }
+      marks |= k.value.marks();
+      auto key = Convert(k.value.Unmarked(), Type::String());
+      if (!key) {
+        out.diags.Add(makeDiag("Incorrect key type",
+                               "Can't use this value as a key: " + key.error().message + ".", item.key->range));
+        known = false;
+        continue;
+      }
+      if (!key.value().IsKnown()) {
+        known = false;
+        continue;
+      }
+      attrs.emplace_back(std::string(key.value().AsString()), std::move(v.value));
+    }
+    if (!known) {
+      out.value = Value::DynamicVal();
+      return out;
+    }
+    out.value = Value::ObjectVal(std::move(attrs));
+    if (!marks.empty()) out.value = out.value.WithMarks(marks);
+    return out;
+  }
+
+  // ---- for expressions --------------------------------------------------------
+
+  // Evaluates the `if` clause for one element. Returns false when the element
+  // is to be skipped; `known` turns false (and a diagnostic is added the
+  // first time) when the clause is null, not a bool or unknown.
+  bool includeElement(const ForExpr& e, const EvalContext& child, bool& known, Marks& marks, Diagnostics& diags) {
+    if (e.cond_expr == nullptr) return true;
+    EvalResult c = eval(*e.cond_expr, &child);
+    diags.Append(std::move(c.diags));
+    if (c.value.IsNull()) {
+      if (known) {
+        diags.Add(makeDiag("Invalid 'for' condition", "The value of the 'if' clause must not be null.",
+                           e.cond_expr->range, e.range));
+      }
+      known = false;
+      return false;
+    }
+    auto include = Convert(c.value, Type::Bool());
+    if (!include) {
+      if (known) {
+        diags.Add(makeDiag("Invalid 'for' condition",
+                           "The 'if' clause value is invalid: " + include.error().message + ".", e.cond_expr->range,
+                           e.range));
+      }
+      known = false;
+      return false;
+    }
+    if (!include.value().IsKnown()) {
+      known = false;
+      return false;
+    }
+    marks |= include.value().marks();
+    return include.value().AsBool();
+  }
+
+  EvalResult forExpr(const ForExpr& e, const EvalContext* ctx) {
+    EvalResult out;
+    out.value = Value::DynamicVal();
+    EvalResult coll = eval(*e.collection, ctx);
+    out.diags = std::move(coll.diags);
+    const Value& cv = coll.value;
+    if (cv.IsNull()) {
+      out.diags.Add(makeDiag("Iteration over null value",
+                             "A null value cannot be used as the collection in a 'for' expression.",
+                             e.collection->range, e.range));
+      return out;
+    }
+    if (cv.type().IsDynamic()) return out;
+    if (!canIterate(cv.type())) {
+      out.diags.Add(makeDiag("Iteration over non-iterable value",
+                             "A value of type " + cv.type().FriendlyName() +
+                                 " cannot be used as the collection in a 'for' expression.",
+                             e.collection->range, e.range));
+      return out;
+    }
+
+    EvalContext child = ctx ? ctx->NewChild() : EvalContext();
+    VariableMap& vars = child.Variables();
+    Marks condMarks;
+    if (e.cond_expr != nullptr) {
+      // A first look at the condition with placeholder iteration variables
+      // catches a wrongly typed condition once, not once per element.
+      if (!e.key_var.empty()) vars[e.key_var] = Value::DynamicVal();
+      vars[e.value_var] = Value::DynamicVal();
+      EvalResult c = eval(*e.cond_expr, &child);
+      bool failed = c.diags.HasErrors();
+      out.diags.Append(std::move(c.diags));
+      if (c.value.IsNull()) {
+        out.diags.Add(makeDiag("Condition is null", "The value of the 'if' clause must not be null.",
+                               e.cond_expr->range, e.range));
+        return out;
+      }
+      auto conv = Convert(c.value, Type::Bool());
+      if (!conv) {
+        out.diags.Add(makeDiag("Invalid 'for' condition",
+                               "The 'if' clause value is invalid: " + conv.error().message + ".",
+                               e.cond_expr->range, e.range));
+        return out;
+      }
+      if (failed) return out;
+      condMarks = c.value.marks();
+    }
+    if (!cv.IsKnown()) {
+      out.value = Value::DynamicVal().WithMarks(condMarks);
+      return out;
+    }
+    Marks marks = cv.marks();
+    // Iteration variables are rebound in one child context per `for`, which
+    // is safe because nothing keeps the context beyond one evaluation.
+    Value* keySlot = e.key_var.empty() ? nullptr : &vars[e.key_var];
+    Value* valueSlot = &vars[e.value_var];
+    bool known = true;
+
+    if (e.key_expr != nullptr) {
+      std::vector<ValueEntry> entries;
+      std::vector<std::pair<std::string, std::vector<Value>>> groups;
+      std::unordered_map<std::string, size_t> index;
+      forEachElement(cv, [&](Value k, const Value& v) {
+        if (keySlot) *keySlot = std::move(k);
+        *valueSlot = v;
+        if (!includeElement(e, child, known, marks, out.diags)) return true;
+        EvalResult kr = eval(*e.key_expr, &child);
+        out.diags.Append(std::move(kr.diags));
+        if (kr.value.IsNull()) {
+          if (known) {
+            out.diags.Add(makeDiag("Invalid object key",
+                                   "Key expression in 'for' expression must not produce a null value.",
+                                   e.key_expr->range, e.range));
+          }
+          known = false;
+          return true;
+        }
+        if (!kr.value.IsKnown()) {
+          known = false;
+          return true;
+        }
+        auto key = Convert(kr.value, Type::String());
+        if (!key) {
+          if (known) {
+            out.diags.Add(makeDiag("Invalid object key",
+                                   "The key expression produced an invalid result: " + key.error().message + ".",
+                                   e.key_expr->range, e.range));
+          }
+          known = false;
+          return true;
+        }
+        marks |= key.value().marks();
+        std::string name(key.value().AsString());
+        EvalResult vr = eval(*e.value_expr, &child);
+        out.diags.Append(std::move(vr.diags));
+        auto [it, inserted] = index.try_emplace(name, e.group ? groups.size() : entries.size());
+        if (e.group) {
+          if (inserted) groups.emplace_back(std::move(name), std::vector<Value>());
+          groups[it->second].second.push_back(std::move(vr.value));
+        } else if (!inserted) {
+          out.diags.Add(makeDiag("Duplicate object key",
+                                 "Two different items produced the key " + quote(name) +
+                                     " in this 'for' expression. If duplicates are expected, use the ellipsis (...) "
+                                     "after the value expression to enable grouping by key.",
+                                 e.key_expr->range, e.range));
+        } else {
+          entries.emplace_back(std::move(name), std::move(vr.value));
+        }
+        return true;
+      });
+      if (!known) {
+        out.value = Value::DynamicVal().WithMarks(marks);
+        return out;
+      }
+      if (e.group) {
+        entries.reserve(groups.size());
+        for (auto& [name, vals] : groups) entries.emplace_back(std::move(name), Value::TupleVal(std::move(vals)));
+      }
+      out.value = Value::ObjectVal(std::move(entries));
+    } else {
+      std::vector<Value> elems;
+      elems.reserve(cv.Length());
+      forEachElement(cv, [&](Value k, const Value& v) {
+        if (keySlot) *keySlot = std::move(k);
+        *valueSlot = v;
+        if (!includeElement(e, child, known, marks, out.diags)) return true;
+        EvalResult vr = eval(*e.value_expr, &child);
+        out.diags.Append(std::move(vr.diags));
+        elems.push_back(std::move(vr.value));
+        return true;
+      });
+      if (!known) {
+        out.value = Value::DynamicVal().WithMarks(marks);
+        return out;
+      }
+      out.value = Value::TupleVal(std::move(elems));
+    }
+    if (!marks.empty()) out.value = out.value.WithMarks(marks);
+    return out;
+  }
+
+  // ---- Splats -----------------------------------------------------------------
+
+  // Evaluates the splat's per-element expression with `item` bound to `v`.
+  EvalResult each(const SplatExpr& e, const EvalContext* ctx, const Value& v) {
+    anon_.emplace_back(e.item, &v);
+    EvalResult r = eval(*e.each, ctx);
+    anon_.pop_back();
+    return r;
+  }
+
+  // The result type of a splat over a source of type `ty`, found by
+  // evaluating the per-element expression with unknown elements.
+  Type splatType(const SplatExpr& e, const EvalContext* ctx, const Type& ty, Diagnostics* diags) {
+    if (ty.IsList() || ty.IsSet()) {
+      EvalResult r = each(e, ctx, Value::Unknown(ty.ElementType()));
+      if (diags) diags->Append(std::move(r.diags));
+      return Type::List(r.value.type());
+    }
+    if (ty.IsTuple()) {
+      std::vector<Type> types;
+      for (const Type& et : ty.TupleElements()) {
+        EvalResult r = each(e, ctx, Value::Unknown(et));
+        if (diags) diags->Append(std::move(r.diags));
+        types.push_back(r.value.type());
+      }
+      return Type::Tuple(std::move(types));
+    }
+    return Type::Dynamic();
+  }
+
+  EvalResult splat(const SplatExpr& e, const EvalContext* ctx) {
+    EvalResult src = eval(*e.source, ctx);
+    EvalResult out;
+    out.diags = std::move(src.diags);
+    out.value = Value::DynamicVal();
+    if (out.diags.HasErrors()) return out;
+    Value sv = std::move(src.value);
+    Type ty = sv.type();
+    // Anything that is not a sequence splats as a one-element tuple, and a
+    // null one as an empty tuple.
+    bool upgrade = !(ty.IsTuple() || ty.IsList() || ty.IsSet());
+    if (sv.IsNull()) {
+      if (upgrade) {
+        out.value = Value::EmptyTupleVal();
+        return out;
+      }
+      out.diags.Add(makeDiag("Splat of null value",
+                             "Splat expressions (with the * symbol) cannot be applied to null sequences.",
+                             e.source->range, RangeBetween(e.source->range, e.marker_range)));
+      return out;
+    }
+    if (!sv.IsKnown()) {
+      // An unknown non-sequence might turn out null (an empty tuple) or not
+      // (a one-element tuple), so not even the type is known.
+      if (upgrade) return out;
+      out.value = Value::Unknown(splatType(e, ctx, ty, &out.diags));
+      return out;
+    }
+    if (upgrade) {
+      std::vector<Value> one;
+      one.push_back(std::move(sv));
+      sv = Value::TupleVal(std::move(one));
+      ty = sv.type();
+    }
+    Marks marks = sv.marks();
+    std::vector<Value> vals;
+    vals.reserve(sv.Length());
+    bool known = true;
+    for (const Value& item : sv.Elements()) {
+      EvalResult r = each(e, ctx, item);
+      if (r.diags.HasErrors()) known = false;
+      out.diags.Append(std::move(r.diags));
+      vals.push_back(std::move(r.value));
+    }
+    if (!known) {
+      out.value = Value::Unknown(splatType(e, ctx, ty, nullptr));
+      return out;
+    }
+    if (ty.IsList() || ty.IsSet()) {
+      if (vals.empty()) {
+        out.value = Value::ListValEmpty(splatType(e, ctx, ty, &out.diags).ElementType());
+        return out;
+      }
+      out.value = listOf(std::move(vals));
+    } else {
+      out.value = Value::TupleVal(std::move(vals));
+    }
+    if (!marks.empty()) out.value = out.value.WithMarks(marks);
+    return out;
+  }
+
+  // A list of the per-element results. They normally share one type; when
+  // they do not (a dynamic per-element result), they are unified first.
+  Value listOf(std::vector<Value> vals) {
+    const Type& first = vals.front().type();
+    bool same = true;
+    for (const Value& v : vals) {
+      if (!v.type().Equals(first)) {
+        same = false;
+        break;
+      }
+    }
+    if (same) return Value::ListVal(std::move(vals));
+    std::vector<Type> types;
+    types.reserve(vals.size());
+    for (const Value& v : vals) types.push_back(v.type());
+    auto unified = UnifyUnsafe(types);
+    if (unified) {
+      for (Value& v : vals) {
+        auto c = Convert(v, *unified);
+        if (!c) return Value::TupleVal(std::move(vals));
+        v = std::move(c).value();
+      }
+      return Value::ListVal(std::move(vals));
+    }
+    return Value::TupleVal(std::move(vals));
+  }
+
+  // ---- Operators --------------------------------------------------------------
+
+  EvalResult binary(const BinaryOpExpr& e, const EvalContext* ctx) {
+    EvalResult l = eval(*e.lhs, ctx);
+    EvalResult r = eval(*e.rhs, ctx);
+    EvalResult out;
+    out.diags = std::move(l.diags);
+    out.diags.Append(std::move(r.diags));
+    Type want = operandType(e.op);
+    Value lv = std::move(l.value);
+    Value rv = std::move(r.value);
+    if (!want.IsDynamic()) {
+      auto lc = Convert(lv, want);
+      if (!lc) {
+        out.diags.Add(makeDiag("Invalid operand",
+                               "Unsuitable value for left operand: " + lc.error().message + ".", e.lhs->range,
+                               e.range));
+      } else {
+        lv = std::move(lc).value();
+      }
+      auto rc = Convert(rv, want);
+      if (!rc) {
+        out.diags.Add(makeDiag("Invalid operand",
+                               "Unsuitable value for right operand: " + rc.error().message + ".", e.rhs->range,
+                               e.range));
+      } else {
+        rv = std::move(rc).value();
+      }
+    }
+    if (out.diags.HasErrors()) {
+      out.value = Value::Unknown(resultType(e.op));
+      return out;
+    }
+    bool nullable = e.op == Operation::Equal || e.op == Operation::NotEqual;
+    if (!nullable && (lv.IsNull() || rv.IsNull())) {
+      out.diags.Add(makeDiag("Operation failed", "Error during operation: argument must not be null.", e.range));
+      out.value = Value::Unknown(resultType(e.op));
+      return out;
+    }
+    ValueResult res = applyBinary(e.op, lv, rv);
+    if (!res) {
+      out.diags.Add(makeDiag("Operation failed", "Error during operation: " + res.error().message + ".", e.range));
+      out.value = Value::Unknown(resultType(e.op));
+      return out;
+    }
+    out.value = std::move(res).value();
+    return out;
+  }
+
+  EvalResult unary(const UnaryOpExpr& e, const EvalContext* ctx) {
+    EvalResult out = eval(*e.operand, ctx);
+    Type want = operandType(e.op);
+    auto c = Convert(out.value, want);
+    if (!c) {
+      out.diags.Add(makeDiag("Invalid operand", "Unsuitable value for unary operand: " + c.error().message + ".",
+                             e.operand->range, e.range));
+    }
+    if (out.diags.HasErrors()) {
+      out.value = Value::Unknown(resultType(e.op));
+      return out;
+    }
+    const Value& v = c.value();
+    if (v.IsNull()) {
+      out.diags.Add(makeDiag("Operation failed", "Error during operation: argument must not be null.", e.range));
+      out.value = Value::Unknown(resultType(e.op));
+      return out;
+    }
+    ValueResult res = e.op == Operation::LogicalNot ? Not(v) : Negate(v);
+    if (!res) {
+      out.diags.Add(makeDiag("Operation failed", "Error during operation: " + res.error().message + ".", e.range));
+      out.value = Value::Unknown(resultType(e.op));
+      return out;
+    }
+    out.value = std::move(res).value();
+    return out;
+  }
+
+  // ---- Templates --------------------------------------------------------------
+
+  EvalResult templateExpr(const TemplateExpr& e, const EvalContext* ctx) {
+    EvalResult out;
+    std::string buf;
+    bool known = true;
+    Marks marks;
+    for (const Expr* part : e.parts) {
+      EvalResult pr = eval(*part, ctx);
+      out.diags.Append(std::move(pr.diags));
+      const Value& pv = pr.value;
+      if (pv.IsNull()) {
+        out.diags.Add(makeDiag("Invalid template interpolation value",
+                               "The expression result is null. Cannot include a null value in a string template.",
+                               part->range, e.range));
+        continue;
+      }
+      if (!pv.IsKnown()) {
+        // Carry on with the other parts for their diagnostics.
+        known = false;
+        marks |= pv.marks();
+        continue;
+      }
+      auto s = Convert(pv, Type::String());
+      if (!s) {
+        out.diags.Add(makeDiag("Invalid template interpolation value",
+                               "Cannot include the given value in a string template: " + s.error().message + ".",
+                               part->range, e.range));
+        continue;
+      }
+      marks |= s.value().marks();
+      if (!s.value().IsKnown()) {
+        known = false;
+        continue;
+      }
+      buf += s.value().AsString();
+    }
+    out.value = known ? Value::StringVal(buf) : Value::Unknown(Type::String());
+    if (!marks.empty()) out.value = out.value.WithMarks(marks);
+    return out;
+  }
+
+  EvalResult templateJoin(const TemplateJoinExpr& e, const EvalContext* ctx) {
+    EvalResult out = eval(*e.tuple, ctx);
+    Value tuple = std::move(out.value);
+    if (tuple.IsNull() || tuple.type().IsDynamic() || !tuple.type().IsTuple() || !tuple.IsKnown()) {
+      out.value = Value::Unknown(Type::String()).WithMarks(tuple.marks());
+      return out;
+    }
+    Marks marks = tuple.marks();
+    std::string buf;
+    for (const Value& v : tuple.Elements()) {
+      if (v.IsNull()) {
+        out.diags.Add(makeDiag("Invalid template interpolation value",
+                               "An iteration result is null. Cannot include a null value in a string template.",
+                               e.range));
+        continue;
+      }
+      if (v.type().IsDynamic()) {
+        out.value = Value::Unknown(Type::String()).WithMarks(marks);
+        return out;
+      }
+      auto s = Convert(v, Type::String());
+      if (!s) {
+        out.diags.Add(makeDiag("Invalid template interpolation value",
+                               "Cannot include one of the interpolated results into the string template: " +
+                                   s.error().message + ".",
+                               e.range));
+        continue;
+      }
+      if (!v.IsKnown()) {
+        out.value = Value::Unknown(Type::String()).WithMarks(marks);
+        return out;
+      }
+      marks |= s.value().marks();
+      buf += s.value().AsString();
+    }
+    out.value = Value::StringVal(buf);
+    if (!marks.empty()) out.value = out.value.WithMarks(marks);
+    return out;
+  }
+
+  int depth_ = 0;
+  // Values bound to the element placeholders of the splats being evaluated.
+  std::vector<std::pair<const Expr*, const Value*>> anon_;
+};
+
+}  // namespace
+
+EvalResult Evaluate(const Expr& expr, const EvalContext* ctx) {
+  Evaluator ev;
+  return ev.eval(expr, ctx);
+}
+
+namespace {
+
+// The range the reference highlights when an argument as a whole is wrong:
+// the `[` of a tuple constructor, `name(` of a call, the first part of a
+// template, the start of the left operand of a binary operation, the marker
+// of a splat, ... Recursion is bounded by the tree's height.
+Range startRange(const Expr& e) {
+  switch (e.kind) {
+    case NodeKind::FunctionCallExpr: {
+      const auto& c = static_cast<const FunctionCallExpr&>(e);
+      return RangeBetween(c.name_range, c.open_paren_range);
+    }
+    case NodeKind::ConditionalExpr:
+      return startRange(*static_cast<const ConditionalExpr&>(e).condition);
+    case NodeKind::IndexExpr:
+      return static_cast<const IndexExpr&>(e).open_range;
+    case NodeKind::TupleConsExpr:
+      return static_cast<const TupleConsExpr&>(e).open_range;
+    case NodeKind::ObjectConsExpr:
+      return static_cast<const ObjectConsExpr&>(e).open_range;
+    case NodeKind::ObjectConsKeyExpr: {
+      const auto& k = static_cast<const ObjectConsKeyExpr&>(e);
+      return k.wrapped ? startRange(*k.wrapped) : e.range;
+    }
+    case NodeKind::ForExpr:
+      return static_cast<const ForExpr&>(e).open_range;
+    case NodeKind::SplatExpr:
+      return static_cast<const SplatExpr&>(e).marker_range;
+    case NodeKind::BinaryOpExpr:
+      return startRange(*static_cast<const BinaryOpExpr&>(e).lhs);
+    case NodeKind::UnaryOpExpr:
+      return static_cast<const UnaryOpExpr&>(e).symbol_range;
+    case NodeKind::TemplateExpr: {
+      const auto& t = static_cast<const TemplateExpr&>(e);
+      return t.parts.empty() ? e.range : startRange(*t.parts.front());
+    }
+    case NodeKind::TemplateJoinExpr:
+      return startRange(*static_cast<const TemplateJoinExpr&>(e).tuple);
+    case NodeKind::ParenthesesExpr:
+      return startRange(*static_cast<const ParenthesesExpr&>(e).expr);
+    default:
+      return e.range;
+  }
+}
+
+}  // namespace
+
+}  // namespace cw::hcl
