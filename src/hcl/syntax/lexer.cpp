@@ -24,6 +24,9 @@ struct Frame {
   int braces = 0;
   // Heredoc: the marker that ends it.
   std::string_view marker;
+  // Heredoc: whether the next literal starts a line of the heredoc's own
+  // text, so it may be the closing marker. A stray byte does not change it.
+  bool lineStart = true;
 };
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -74,7 +77,7 @@ class Scanner {
  public:
   Scanner(std::string_view src, std::shared_ptr<const std::string> filename, Pos start, Mode mode)
       : src_(src), n_(src.size()), filename_(std::move(filename)), pos_(start) {
-    stack_.push_back(Frame{mode, 0, {}});
+    stack_.push_back(Frame{mode, 0, {}, true});
     // Roughly one token per five bytes of typical configuration.
     result_.tokens.reserve(n_ / 5 + 8);
   }
@@ -162,7 +165,7 @@ class Scanner {
   void pushSequence(TokenType type) {
     size_t len = has(p_ + 2, '~') ? 3 : 2;
     emit(type, len);
-    stack_.push_back(Frame{Mode::Normal, 1, {}});
+    stack_.push_back(Frame{Mode::Normal, 1, {}, false});
   }
 
   void closeBrace(bool trim) {
@@ -202,7 +205,7 @@ class Scanner {
         return emit(TokenType::Slash, 1);
       case '"':
         emit(TokenType::OQuote, 1);
-        stack_.push_back(Frame{Mode::Quoted, 0, {}});
+        stack_.push_back(Frame{Mode::Quoted, 0, {}, false});
         return;
       case '<':
         if (has(p_ + 1, '<') && heredocStart()) return;
@@ -296,7 +299,7 @@ class Scanner {
       return false;
     }
     emit(TokenType::OHeredoc, i - p_);
-    stack_.push_back(Frame{Mode::Heredoc, 0, marker});
+    stack_.push_back(Frame{Mode::Heredoc, 0, marker, true});
     return true;
   }
 
@@ -362,17 +365,24 @@ class Scanner {
   // Returns false if the machine is stuck; heredoc() adds the marker check.
   void templateText(Mode mode) {
     const unsigned char c = at(p_);
+    bool& lineStart = stack_.back().lineStart;
     if (c == '$' || c == '%') {
-      if (has(p_ + 1, '{')) return pushSequence(c == '$' ? TokenType::TemplateInterp : TokenType::TemplateControl);
       if (p_ + 1 >= n_) return failRest();
+      if (at(p_ + 1) == '{') {
+        lineStart = false;
+        return pushSequence(c == '$' ? TokenType::TemplateInterp : TokenType::TemplateControl);
+      }
       if (at(p_ + 1) == c && has(p_ + 2, '{')) {
         size_t len = has(p_ + 3, '~') ? 4 : 3;
-        return emit(TokenType::StringLit, len + eolLength(p_ + len));
+        size_t eol = eolLength(p_ + len);
+        lineStart = eol > 0;
+        return emit(TokenType::StringLit, len + eol);
       }
       // A lone "$" or "%" takes the following byte along only when a line
       // break comes right after that byte.
       unsigned char y = at(p_ + 2);
       bool pair = p_ + 2 < n_ && (y == '\n' || y == '\r');
+      lineStart = false;
       return emit(TokenType::StringLit, pair ? 2 : 1);
     }
     size_t i = p_;
@@ -389,28 +399,49 @@ class Scanner {
     }
     size_t eol = eolLength(i);
     if (eol > 0) {
-      if (mode == Mode::Heredoc && closesHeredoc(p_, i)) {
+      if (mode == Mode::Heredoc && lineStart && closesHeredoc(p_, i)) {
         emit(TokenType::CHeredoc, i - p_);
         emit(TokenType::Newline, eol);
         stack_.pop_back();
         return;
       }
+      lineStart = true;
       return emit(TokenType::StringLit, i + eol - p_);
     }
-    if (i > p_) return emit(TokenType::StringLit, i - p_);
+    if (i > p_) {
+      lineStart = false;
+      return emit(TokenType::StringLit, i - p_);
+    }
     if (c == '\r') return failRest();
     emit(TokenType::BadUTF8, 1);
   }
 
-  // A heredoc ends at a line holding only its marker, give or take spaces
-  // around it.
+  // A heredoc ends at a line holding only its marker, give or take white
+  // space (Unicode white space included) around it.
   bool closesHeredoc(size_t begin, size_t end) const {
-    if (begin > 0 && src_[begin - 1] != '\n') return false;
     std::string_view line = src_.substr(begin, end - begin);
-    auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\v' || ch == '\f'; };
-    while (!line.empty() && space(line.front())) line.remove_prefix(1);
-    while (!line.empty() && space(line.back())) line.remove_suffix(1);
-    return line == stack_.back().marker;
+    std::string_view marker = stack_.back().marker;
+    size_t at = line.find(marker);
+    if (at == std::string_view::npos) return false;
+    return allSpace(line.substr(0, at)) && allSpace(line.substr(at + marker.size()));
+  }
+
+  static bool allSpace(std::string_view s) {
+    while (!s.empty()) {
+      auto b = static_cast<unsigned char>(s[0]);
+      if (b < 0x80) {
+        if (b != ' ' && (b < '\t' || b > '\r')) return false;
+        s.remove_prefix(1);
+        continue;
+      }
+      int len = LooseUTF8Length(s);
+      int32_t cp = len >= 2 ? decode(s, len) : -1;
+      bool space = cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) ||
+                   cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+      if (!space) return false;
+      s.remove_prefix(static_cast<size_t>(len));
+    }
+    return true;
   }
 
   void heredoc() { templateText(Mode::Heredoc); }
@@ -421,31 +452,44 @@ class Scanner {
   // flood the list.
   void reportInvalidTokens() {
     bool toldApostrophe = false, toldBacktick = false, toldSemicolon = false, toldBadUTF8 = false;
+    // Bitwise operators are reported a few times, then no more.
+    constexpr int kMaxBitwiseReports = 4;
+    int toldBitwise = 0;
     for (const Token& t : result_.tokens) {
       const char* summary = nullptr;
       const char* detail = nullptr;
       switch (t.type) {
         case TokenType::BitwiseAnd:
+          if (toldBitwise++ >= kMaxBitwiseReports) break;
           summary = "Unsupported operator";
           detail = "Bitwise operators are not supported. Did you mean boolean AND (\"&&\")?";
           break;
         case TokenType::BitwiseOr:
+          if (toldBitwise++ >= kMaxBitwiseReports) break;
           summary = "Unsupported operator";
           detail = "Bitwise operators are not supported. Did you mean boolean OR (\"||\")?";
           break;
         case TokenType::BitwiseXor:
+          if (toldBitwise++ >= kMaxBitwiseReports) break;
           summary = "Unsupported operator";
           detail = "Bitwise operators are not supported.";
           break;
+        case TokenType::BitwiseNot:
+          if (toldBitwise++ >= kMaxBitwiseReports) break;
+          summary = "Unsupported operator";
+          detail = "Bitwise operators are not supported. Did you mean boolean NOT (\"!\")?";
+          break;
         case TokenType::Apostrophe:
-          if (toldApostrophe) break;
-          toldApostrophe = true;
+          // Quote characters come in pairs; only the opening one of each
+          // pair is reported.
+          toldApostrophe = !toldApostrophe;
+          if (!toldApostrophe) break;
           summary = "Invalid character";
           detail = "Single quotes are not valid. Use double quotes (\") to enclose strings.";
           break;
         case TokenType::Backtick:
-          if (toldBacktick) break;
-          toldBacktick = true;
+          toldBacktick = !toldBacktick;
+          if (!toldBacktick) break;
           summary = "Invalid character";
           detail =
               "The \"`\" character is not valid. To create a multi-line string, use the \"heredoc\" "

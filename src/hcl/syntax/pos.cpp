@@ -28,9 +28,11 @@ int LooseUTF8Length(std::string_view s) {
 
 namespace {
 
+// A private-use code point: grapheme class "any other character".
+constexpr int32_t kOrdinary = 0xE000;
+
 // Decodes the loose sequence at s (length len >= 2) into a code point, or -1
-// when it is overlong, a surrogate or beyond U+10FFFF: such units take part in
-// no cluster rule and stand alone.
+// when it is overlong, a surrogate or beyond U+10FFFF.
 int32_t strictCodePoint(const unsigned char* s, int len) {
   int32_t cp;
   if (len == 2) {
@@ -80,8 +82,16 @@ Pos AdvancePos(Pos pos, std::string_view text) {
       continue;
     }
     int len = LooseUTF8Length(text.substr(i));
-    int32_t cp = len >= 2 ? strictCodePoint(s + i, len) : -1;
-    if (len == 0) len = 1;
+    int32_t cp = -1;
+    if (len >= 2) {
+      // A complete but non-canonical sequence still takes part in clusters
+      // as an ordinary character (marks attach to it); a stray byte stands
+      // alone.
+      cp = strictCodePoint(s + i, len);
+      if (cp < 0) cp = kOrdinary;
+    } else {
+      len = 1;
+    }
     if (cp < 0) {
       pos.column++;
       prev = -1;

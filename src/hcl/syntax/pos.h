@@ -11,9 +11,9 @@ namespace cw::hcl {
 // Returns the position just after `text` when `text` starts at `start`.
 // Columns count extended grapheme clusters (a letter plus its combining marks
 // is one column); a "\n" or "\r\n" cluster starts a new line at column 1; a
-// lone "\r" is an ordinary column. Bytes that are not UTF-8 count one column
-// each, except that a lead byte with its continuation bytes counts once even
-// when the sequence is overlong or a surrogate. Clusters never extend past the
+// lone "\r" is an ordinary column. A stray byte that is not UTF-8 is a column
+// of its own; a lead byte with all its continuation bytes is one character
+// even when the sequence is overlong or a surrogate. Clusters never extend past the
 // ends of `text`, so the result depends only on `text`.
 Pos AdvancePos(Pos start, std::string_view text);
 
