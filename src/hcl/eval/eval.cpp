@@ -343,7 +343,7 @@ class Evaluator {
     if (varParam == nullptr && args.size() > params.size()) {
       std::string detail = "Function " + quote(e.name) + " expects only " + std::to_string(params.size()) +
                            " argument(s).";
-      out.diags.Add(makeDiag("Too many function arguments", std::move(detail), args[params.size()].range, e.range));
+      out.diags.Add(makeDiag("Too many function arguments", std::move(detail), args[params.size()].start, e.range));
       return out;
     }
 
