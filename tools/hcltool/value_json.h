@@ -1,7 +1,11 @@
 // The oracle's JSON encodings of types and values, and its variable-entry input format.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,8 +36,22 @@ cw::hcl::Result<cw::hcl::Type, std::string> ParseTypeJson(const nlohmann::json& 
 // have been parsed with number text preserved: use ParseJsonPreservingNumbers.
 cw::hcl::Result<cw::hcl::Value, std::string> ParseVarEntry(const nlohmann::json& entry);
 
-// Parses JSON text so that numbers keep their exact decimal text (as strings
-// tagged internally); nullopt on syntax errors, with a message in `error`.
+// Parses JSON text so that numbers keep their exact decimal text (numbers
+// that are not plain 64-bit integers are held as strings starting with the
+// byte 0x01 followed by the number's text; ParseVarEntry reads them back as
+// numbers); nullopt on syntax errors, with a message in `error`.
 std::optional<nlohmann::json> ParseJsonPreservingNumbers(const std::string& text, std::string* error);
+
+// The same entry read straight from its JSON text (exact numbers, no nlohmann round trip).
+cw::hcl::Result<cw::hcl::Value, std::string> ParseVarEntryText(std::string_view entry_json);
+
+// A --vars file: a JSON object of entries, in document order.
+cw::hcl::Result<std::vector<std::pair<std::string, cw::hcl::Value>>, std::string> ParseVarsText(
+    std::string_view vars_json);
+
+// The whole `convert` subcommand on one input document: writes the output
+// line to `out` and returns 0, or returns 2 with a message in `error` for
+// unusable input (bad JSON, bad type, a value that does not fit its type).
+int ConvertEntryJson(std::string_view input, std::string& out, std::string& error);
 
 }  // namespace hcltool

@@ -614,16 +614,16 @@ bool marshal(std::string& out, const Value& v, const Type& t, std::string& error
     error = "value is not known";
     return false;
   }
-  if (t.IsDynamic()) {
+  if (v.IsNull()) {
+    out += "null";
+    return true;
+  }
+  if (t.IsDynamic() && !v.type().IsDynamic()) {
     out += "{\"value\":";
     if (!marshal(out, v, v.type(), error, depth + 1)) return false;
     out += ",\"type\":";
     AppendType(out, v.type());
     out.push_back('}');
-    return true;
-  }
-  if (v.IsNull()) {
-    out += "null";
     return true;
   }
   switch (t.kind()) {
