@@ -56,8 +56,8 @@ concept HasErrorMethod = requires(const T& t) {
 };
 
 // Converts any loggable value: text, numbers, booleans, error values (Err, std::error_code,
-// exceptions, anything with an Error() method) as their text, nullopt as null, and anything
-// else that has a JSON form as that JSON.
+// exceptions, anything with an Error() method) as their text, nullopt and null pointers as
+// null, and anything else that has a JSON form as that JSON.
 template <class T>
 Value ToValue(const T& v) {
   using U = std::remove_cvref_t<T>;
@@ -69,6 +69,11 @@ Value ToValue(const T& v) {
     return Value(Value::Storage(std::in_place_type<uint64_t>, static_cast<uint64_t>(v)));
   } else if constexpr (std::is_floating_point_v<U>) {
     return Value(Value::Storage(std::in_place_type<double>, static_cast<double>(v)));
+  } else if constexpr (std::is_null_pointer_v<U>) {
+    return Value(Value::Storage(std::in_place_type<nlohmann::ordered_json>, nullptr));
+  } else if constexpr (std::is_pointer_v<U> && std::is_convertible_v<U, const char*>) {
+    if (v == nullptr) return Value(Value::Storage(std::in_place_type<nlohmann::ordered_json>, nullptr));
+    return Value(Value::Storage(std::in_place_type<std::string_view>, std::string_view(v)));
   } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
     return Value(Value::Storage(std::in_place_type<std::string_view>, std::string_view(v)));
   } else if constexpr (std::is_same_v<U, Err>) {
