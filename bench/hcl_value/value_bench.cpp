@@ -1,0 +1,114 @@
+// Micro-benchmarks of the value system: building and walking big collections, conversion, number text.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "hcl/value/convert.h"
+#include "hcl/value/json.h"
+#include "hcl/value/operations.h"
+#include "hcl/value/value.h"
+
+namespace {
+
+using cw::hcl::Number;
+using cw::hcl::Type;
+using cw::hcl::Value;
+using cw::hcl::ValueEntry;
+
+// A list of 100k numbers built element by element, then summed by iteration.
+void BM_ListOfNumbersBuildAndIterate(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::vector<Value> items;
+    items.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) items.push_back(Value::NumberIntVal(i));
+    const Value list = Value::ListVal(std::move(items));
+    Value sum = Value::NumberIntVal(0);
+    for (const Value& e : list.Elements()) sum = *cw::hcl::Add(sum, e);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ListOfNumbersBuildAndIterate)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same with 512-bit fractions, which take the heap path.
+void BM_ListOfFractionsBuildAndIterate(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Number third = *Number::FromInt64(1, Number::kDefaultPrecision).Divide(Number::FromInt64(3, Number::kDefaultPrecision));
+  for (auto _ : state) {
+    std::vector<Value> items;
+    items.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) items.push_back(Value::NumberVal(*third.Add(Number::FromInt64(i))));
+    const Value list = Value::ListVal(std::move(items));
+    Value sum = Value::NumberIntVal(0);
+    for (const Value& e : list.Elements()) sum = *cw::hcl::Add(sum, e);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ListOfFractionsBuildAndIterate)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// An object of 10k attributes: build, then look every attribute up by name.
+void BM_ObjectOfAttributesBuildAndLookup(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.push_back("attr_" + std::to_string(i));
+  for (auto _ : state) {
+    std::vector<ValueEntry> attrs;
+    attrs.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) attrs.emplace_back(names[static_cast<size_t>(i)], Value::StringValNormalized(names[static_cast<size_t>(i)]));
+    const Value obj = Value::ObjectVal(std::move(attrs));
+    size_t total = 0;
+    for (const auto& name : names) total += obj.Find(name)->AsString().size();
+    for (const auto& [k, v] : obj.Entries()) total += k.size();
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ObjectOfAttributesBuildAndLookup)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A 10k-element tuple of numbers converted to list(string).
+void BM_TupleToListOfStrings(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<Value> items;
+  for (int i = 0; i < n; ++i) items.push_back(Value::NumberIntVal(i * 7));
+  const Value tuple = Value::TupleVal(std::move(items));
+  const Type want = Type::List(Type::String());
+  for (auto _ : state) {
+    auto list = cw::hcl::Convert(tuple, want);
+    benchmark::DoNotOptimize(list);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TupleToListOfStrings)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Copying a big value is a reference-count increment, whatever its size.
+void BM_CopyLargeList(benchmark::State& state) {
+  std::vector<Value> items;
+  for (int i = 0; i < 100000; ++i) items.push_back(Value::NumberIntVal(i));
+  const Value list = Value::ListVal(std::move(items));
+  for (auto _ : state) {
+    Value copy = list;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_CopyLargeList);
+
+// Shortest decimal text of a 512-bit fraction (the costliest number print).
+void BM_NumberToStringFraction(benchmark::State& state) {
+  const Number third = *Number::FromInt64(1, Number::kDefaultPrecision).Divide(Number::FromInt64(3, Number::kDefaultPrecision));
+  for (auto _ : state) benchmark::DoNotOptimize(third.ToString());
+}
+BENCHMARK(BM_NumberToStringFraction);
+
+// JSON marshal of the 10k-element list of strings.
+void BM_MarshalListOfStrings(benchmark::State& state) {
+  std::vector<Value> items;
+  for (int i = 0; i < 10000; ++i) items.push_back(Value::StringValNormalized("item-" + std::to_string(i)));
+  const Value list = Value::ListVal(std::move(items));
+  for (auto _ : state) benchmark::DoNotOptimize(cw::hcl::MarshalJSON(list));
+}
+BENCHMARK(BM_MarshalListOfStrings)->Unit(benchmark::kMillisecond);
+
+}  // namespace
