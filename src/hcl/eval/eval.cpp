@@ -602,9 +602,10 @@ class Evaluator {
       return out;
     }
 
+    if (!cv.IsKnown()) return out;
+
     EvalContext child = ctx ? ctx->NewChild() : EvalContext();
     VariableMap& vars = child.Variables();
-    Marks condMarks;
     if (e.cond_expr != nullptr) {
       // A first look at the condition with placeholder iteration variables
       // catches a wrongly typed condition once, not once per element.
@@ -626,11 +627,6 @@ class Evaluator {
         return out;
       }
       if (failed) return out;
-      condMarks = c.value.marks();
-    }
-    if (!cv.IsKnown()) {
-      out.value = Value::DynamicVal().WithMarks(condMarks);
-      return out;
     }
     Marks marks = cv.marks();
     // Iteration variables are rebound in one child context per `for`, which

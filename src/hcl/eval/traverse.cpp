@@ -84,10 +84,11 @@ EvalResult indexSequence(const Value& coll, const Value& key, const Range& range
     if (!coll.IsKnown()) return ok(Value::Unknown(ty.TupleElements()[static_cast<size_t>(*idx)]));
     return ok(coll.Elements()[static_cast<size_t>(*idx)]);
   }
-  if (coll.IsKnown() && len == 0) {
+  if (len == 0) {
     return fail(errorAt("Invalid index", std::string(kNoElement) + ": the collection has no elements.", range));
   }
-  if (tuple && coll.IsKnown() && idx) {
+  // The reference singles out the classic off-by-one: an index equal to the length.
+  if (idx && static_cast<uint64_t>(*idx) == len) {
     return fail(errorAt("Invalid index",
                         std::string(kNoElement) +
                             ": the given index is greater than or equal to the length of the collection.",
