@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -21,6 +22,10 @@ struct Number::Big {
 };
 
 namespace {
+
+// Numbers whose binary exponent exceeds this print with a decimal exponent
+// instead of millions of digits.
+constexpr long kFixedExponentLimit = 1L << 24;
 
 // Inline integers stay below 2^53 in magnitude: exact at every precision we use.
 constexpr int64_t kSmallLimit = int64_t{1} << 53;
@@ -495,6 +500,51 @@ std::string Number::ToString() const {
   mpfr_srcptr f = big_->f;
   if (mpfr_inf_p(f)) return mpfr_signbit(f) ? "-Inf" : "+Inf";
   if (mpfr_zero_p(f)) return mpfr_signbit(f) ? "-0" : "0";
+  if (std::labs(static_cast<long>(mpfr_get_exp(f))) > kFixedExponentLimit) {
+    // Written out in full this would take millions of digits (and minutes in
+    // the reference); beyond the limit the text uses a decimal exponent.
+    // The fewest significant digits that still read back as this number.
+    auto digitsOf = [f](size_t n, mpfr_exp_t& e10) {
+      char* raw = mpfr_get_str(nullptr, &e10, 10, n, f, MPFR_RNDN);
+      std::string d = raw ? raw : "0";
+      mpfr_free_str(raw);
+      return d;
+    };
+    auto roundTrips = [f](const std::string& d, mpfr_exp_t e10) {
+      std::string text = d;
+      const size_t lead = (!text.empty() && text[0] == '-') ? 1 : 0;
+      text.insert(lead, "0.");
+      text += "e" + std::to_string(static_cast<long>(e10));
+      mpfr_t back;
+      mpfr_init2(back, mpfr_get_prec(f));
+      mpfr_strtofr(back, text.c_str(), nullptr, 10, MPFR_RNDN);
+      const bool same = mpfr_equal_p(back, f) != 0;
+      mpfr_clear(back);
+      return same;
+    };
+    size_t lo = 1, hi = mpfr_get_str_ndigits(10, mpfr_get_prec(f));
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      mpfr_exp_t e = 0;
+      if (roundTrips(digitsOf(mid, e), e)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    mpfr_exp_t e10 = 0;
+    std::string d = digitsOf(lo, e10);
+    std::string out;
+    if (!d.empty() && d[0] == '-') {
+      out.push_back('-');
+      d.erase(0, 1);
+    }
+    while (d.size() > 1 && d.back() == '0') d.pop_back();
+    out.push_back(d[0]);
+    if (d.size() > 1) out += "." + d.substr(1);
+    out += "e" + std::to_string(static_cast<long>(e10) - 1);
+    return out;
+  }
   return formatFixed(shortestDecimal(f), mpfr_signbit(f) != 0);
 }
 

@@ -68,6 +68,9 @@ class Number {
   // The shortest decimal text that reads back as the same number at this
   // number's precision, without exponent and without trailing zeros:
   // "1000", "0.3", "-0", "0.0000000001". Infinities are "+Inf" and "-Inf".
+  // Magnitudes beyond 2^(2^24) (about five million digits) are written as
+  // "D.DDDe+N"-style text with a decimal exponent (e.g. "1e9999999") so that
+  // printing stays fast; the reference would spell every digit out.
   std::string ToString() const;
 
   // Numeric comparison: -1, 0, +1; -0 equals 0; infinities compare as expected.

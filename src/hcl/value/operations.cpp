@@ -47,11 +47,19 @@ std::optional<bool> equalKnown(const Value& a, const Value& b, int depth) {
       for (size_t i = 0; i < x.size(); ++i) {
         if (x[i].first != y[i].first) return false;
       }
+      // Objects compare every attribute: a definite difference anywhere wins
+      // over an unknown; maps stop at the first unknown element.
+      bool unknown = false;
       for (size_t i = 0; i < x.size(); ++i) {
         auto e = equalAny(x[i].second, y[i].second, depth + 1);
-        if (!e) return std::nullopt;
+        if (!e) {
+          if (!a.type().IsObject()) return std::nullopt;
+          unknown = true;
+          continue;
+        }
         if (!*e) return false;
       }
+      if (unknown) return std::nullopt;
       return true;
     }
     case TypeKind::Dynamic: return true;

@@ -170,6 +170,9 @@ TEST(NumberText, ExtremesAndSpecialValues) {
   // Exponent extremes must not overflow the representation.
   EXPECT_EQ(parsed("1e100000").ToString().size(), 100001u);
   EXPECT_EQ(parsed("1e-100000").ToString().size(), 100002u);
+  // Beyond millions of digits the text switches to a decimal exponent.
+  EXPECT_EQ(parsed("1e99999999").ToString(), "1e99999999");
+  EXPECT_EQ(parsed("1e99999999").Negate().ToString(), "-1e99999999");
 }
 
 TEST(NumberParse, AcceptsDecimalTextOnly) {
@@ -234,6 +237,12 @@ TEST(ValueOperations, EqualityStates) {
       {"different lengths decide before unknowns", Value::ListVal({unknown}), Value::ListVal({num("1"), num("2")}),
        "false"},
       {"objects element-wise", Value::ObjectVal({{"a", num("1")}}), Value::ObjectVal({{"a", num("1.0")}}), "true"},
+      {"object difference beats an earlier unknown", Value::ObjectVal({{"a", unknown}, {"b", num("1")}}),
+       Value::ObjectVal({{"a", num("1")}, {"b", num("2")}}), "false"},
+      {"map stops at its first unknown", Value::MapVal({{"a", unknown}, {"b", num("1")}}),
+       Value::MapVal({{"a", num("1")}, {"b", num("2")}}), "unknown"},
+      {"list stops at its first unknown", Value::ListVal({unknown, num("1")}), Value::ListVal({num("1"), num("2")}),
+       "unknown"},
       {"maps with other keys", Value::MapVal({{"a", num("1")}}), Value::MapVal({{"b", num("1")}}), "false"},
   };
   for (const auto& r : rows) {
