@@ -1,0 +1,5 @@
+a = <<EOT
+ÿEOT
+b = <<EOT
+xÿEOT
+EOT

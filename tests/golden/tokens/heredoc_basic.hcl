@@ -1,0 +1,5 @@
+a = <<EOT
+line one
+line ${two} %{if x}three%{endif}
+EOT
+b = 1

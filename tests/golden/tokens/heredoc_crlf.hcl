@@ -1,0 +1,4 @@
+a = <<EOT
+line
+  EOT
+b = 2

@@ -1,0 +1,7 @@
+a = <<-EOT
+    indented
+      more
+    EOT
+b = <<EOT
+  spaced marker
+  EOT

@@ -1,0 +1,7 @@
+a = <<EOT
+EOTX
+EOT x
+ xEOT
+${v}EOT
+EOT  
+c = 1

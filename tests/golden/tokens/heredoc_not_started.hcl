@@ -1,0 +1,3 @@
+a = <<EOT
+b = << EOT
+c = <<EOT x

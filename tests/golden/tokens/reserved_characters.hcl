@@ -1,0 +1,3 @@
+a = 'single' `back` x; y;
+b = & | ^ ~ & | ^
+c = '
