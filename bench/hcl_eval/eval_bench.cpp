@@ -1,0 +1,75 @@
+// Evaluation cost of large inputs; each benchmark runs at several sizes so
+// that the per-element cost shows whether evaluation stays linear.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "hcl/eval/eval.h"
+#include "hcl/syntax/parser.h"
+
+namespace {
+
+using namespace cw::hcl;
+
+Value numberList(int64_t n) {
+  std::vector<Value> xs;
+  xs.reserve(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) xs.push_back(Value::NumberIntVal(i));
+  return Value::ListVal(std::move(xs));
+}
+
+void evalLoop(benchmark::State& state, const std::string& src, const EvalContext& ctx) {
+  syntax::ParsedExpr parsed = syntax::ParseExpression(src, "bench.hcl");
+  if (parsed.diags.HasErrors()) {
+    state.SkipWithError("parse failed");
+    return;
+  }
+  for (auto _ : state) {
+    EvalResult r = Evaluate(*parsed.expr, &ctx);
+    benchmark::DoNotOptimize(r.value);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// [for i in xs : i * 2] over a list variable of N numbers.
+void BM_ForOverList(benchmark::State& state) {
+  EvalContext ctx;
+  ctx.SetVariable("xs", numberList(state.range(0)));
+  evalLoop(state, "[for i in xs : i * 2]", ctx);
+}
+BENCHMARK(BM_ForOverList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// {for s in names : s => upper} over N distinct strings: an object result.
+void BM_ForObjectOverList(benchmark::State& state) {
+  std::vector<Value> names;
+  for (int64_t i = 0; i < state.range(0); ++i) names.push_back(Value::StringVal("name_" + std::to_string(i)));
+  EvalContext ctx;
+  ctx.SetVariable("names", Value::ListVal(std::move(names)));
+  evalLoop(state, "{for s in names : s => s}", ctx);
+}
+BENCHMARK(BM_ForObjectOverList)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// An object constructor with N literal attributes.
+void BM_ObjectConstructor(benchmark::State& state) {
+  std::string src = "{\n";
+  for (int64_t i = 0; i < state.range(0); ++i) src += "  attr_" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  src += "}";
+  EvalContext ctx;
+  evalLoop(state, src, ctx);
+}
+BENCHMARK(BM_ObjectConstructor)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// objs[*].name over a list of N objects.
+void BM_SplatOverObjects(benchmark::State& state) {
+  std::vector<Value> objs;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    objs.push_back(Value::ObjectVal({{"name", Value::StringVal("n" + std::to_string(i))}, {"id", Value::NumberIntVal(i)}}));
+  }
+  EvalContext ctx;
+  ctx.SetVariable("objs", Value::ListVal(std::move(objs)));
+  evalLoop(state, "objs[*].name", ctx);
+}
+BENCHMARK(BM_SplatOverObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
