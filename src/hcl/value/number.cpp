@@ -642,12 +642,12 @@ Result<Number> Number::Divide(const Number& b) const {
 }
 
 Result<Number> Number::Modulo(const Number& b) const {
+  if (b.IsZero()) return *this;
   if (IsInfinity() || b.IsInfinity()) {
     // The reference reports zero-and-infinity for a finite dividend and
     // crashes for an infinite one; both are reported with its message here.
     return Result<Number>::Fail("can't use modulo with zero and infinity");
   }
-  if (b.IsZero()) return *this;
   if (!big_ && !b.big_) {
     return FromInt64(small_ % b.small_, std::max(precision_, b.precision_));
   }

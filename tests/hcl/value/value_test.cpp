@@ -167,6 +167,12 @@ TEST(NumberText, ExtremesAndSpecialValues) {
        "13407807929942597099574024998205846127479365820592393377723561443721764030073546976801874298166903427690031858186486050853753882811946569946433649006084096"},
   };
   for (const auto& r : rows) EXPECT_EQ(r.n.ToString(), r.want) << r.name;
+  // Modulo by zero gives the dividend, even an infinite one; otherwise an
+  // infinity in a modulo is an error (where the reference crashes for an
+  // infinite dividend).
+  EXPECT_EQ(Number::Infinity().Modulo(Number())->ToString(), "+Inf");
+  EXPECT_EQ(Number::Infinity(true).Modulo(parsed("2")).error(), "can't use modulo with zero and infinity");
+  EXPECT_EQ(parsed("2").Modulo(Number::Infinity()).error(), "can't use modulo with zero and infinity");
   // Exponent extremes must not overflow the representation.
   EXPECT_EQ(parsed("1e100000").ToString().size(), 100001u);
   EXPECT_EQ(parsed("1e-100000").ToString().size(), 100002u);
