@@ -1,0 +1,1 @@
+a = provider::p::f(1)

@@ -1,0 +1,3 @@
+job "nginx" {
+  datacenters = ["dc1"]
+  t

@@ -1,0 +1,4 @@
+normal = {
+  basic = <<EOT
+Foo
+Ba

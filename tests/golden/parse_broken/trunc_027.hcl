@@ -1,0 +1,4 @@
+resource "random_string" "server" {
+  length  = 3
+  lower   = true
+  special = fals

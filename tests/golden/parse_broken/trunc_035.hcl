@@ -1,0 +1,2 @@
+module "eks_al2023" {
+  source  = "terraform-aws-modul

@@ -1,0 +1,2 @@
+variable "create" {
+  description = "Controls if reso

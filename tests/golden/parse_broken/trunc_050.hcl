@@ -1,0 +1,4 @@
+module "wrapper" {
+  source = "../../modules/db_instance"
+
+  for_each = 

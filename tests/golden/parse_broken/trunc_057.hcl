@@ -1,0 +1,2 @@
+output "aci_connector_linux" {
+  description = 

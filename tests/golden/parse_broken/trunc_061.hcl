@@ -1,0 +1,11 @@
+# Copyright IBM Corp. 2021, 2025
+# SPDX-License-Identifier: MPL-2.0
+
+variable "job_name" {
+  description = "The name to use as the job name which overrides using the pack name."
+  type        = string
+  default     = ""
+}
+
+variable "namespace" {
+  description = "The namespace where the 

@@ -1,0 +1,2 @@
+a = "a value"
+b = "b

@@ -1,0 +1,1 @@
+# No resources deployed by this module so this file is here as an entry point onl

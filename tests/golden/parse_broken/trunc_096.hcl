@@ -1,0 +1,6 @@
+namespace "default" {
+  capabilities = ["list-jobs"]
+}
+
+namespace "dev" {
+  policy 

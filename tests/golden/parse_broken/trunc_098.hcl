@@ -1,0 +1,2 @@
+variable "region" {
+  description = "Th

@@ -1,0 +1,3 @@
+variable "create" {
+  description = "Controls if resources should be created (affects all resources)"
+  type        = bool

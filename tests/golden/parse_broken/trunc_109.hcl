@@ -1,0 +1,2 @@
+output "task_definition_arn" {
+  value = aws_ecs_task_definition
