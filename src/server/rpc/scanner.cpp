@@ -64,7 +64,7 @@ bool Scanner::Scan() {
       size_t size = buf_.empty() ? kInitialBufferSize : buf_.size() * 2;
       size = std::min(size, max_);
       std::vector<char> bigger(size);
-      std::memcpy(bigger.data(), buf_.data() + start_, end_ - start_);
+      if (end_ > start_) std::memcpy(bigger.data(), buf_.data() + start_, end_ - start_);
       end_ -= start_;
       start_ = 0;
       buf_.swap(bigger);

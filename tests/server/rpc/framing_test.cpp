@@ -173,7 +173,8 @@ TEST(Framing, DecodeMessageReadsOnlyTopLevelMethod) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    DecodedMessage m = DecodeMessage(frame(c.body));
+    const std::string f = frame(c.body);  // the content views it
+    DecodedMessage m = DecodeMessage(f);
     if (c.method) {
       EXPECT_FALSE(m.error) << *m.error;
       EXPECT_EQ(m.method, c.method);
@@ -188,7 +189,8 @@ TEST(Framing, DecodeMessageReadsOnlyTopLevelMethod) {
 }
 
 TEST(Framing, InvalidUtf8IsRepairedNotLost) {
-  DecodedMessage m = DecodeMessage(frame("{\"method\":\"x\",\"text\":\"caf\xE9\"}"));
+  const std::string f = frame("{\"method\":\"x\",\"text\":\"caf\xE9\"}");
+  DecodedMessage m = DecodeMessage(f);
   ASSERT_FALSE(m.error) << *m.error;
   EXPECT_EQ(m.method, "x");
   EXPECT_EQ(m.content, "{\"method\":\"x\",\"text\":\"caf\xEF\xBF\xBD\"}");
