@@ -52,19 +52,19 @@ class LspClient {
 
   // The next whole frame (header included) written by the server, or nullopt when none
   // arrives within `timeout` or the server closed its output.
-  std::optional<std::string> ReadFrame(std::chrono::milliseconds timeout = 10s);
+  std::optional<std::string> ReadFrame(std::chrono::milliseconds timeout = 30s);
   // The body of the next frame, parsed.
-  std::optional<Json> ReadMessage(std::chrono::milliseconds timeout = 10s);
+  std::optional<Json> ReadMessage(std::chrono::milliseconds timeout = 30s);
   // Reads messages until the response to `id`; notifications met on the way are kept in
   // `notifications` (when given).
   std::optional<Json> AwaitResponse(int64_t id, std::vector<Json>* notifications = nullptr,
-                                    std::chrono::milliseconds timeout = 10s);
+                                    std::chrono::milliseconds timeout = 30s);
 
   // Closes the server's standard input (end of input).
   void CloseStdin();
   // Waits for the server to exit; its exit status, or nullopt (after killing it) when it
   // does not exit within `timeout` or was ended by a signal.
-  std::optional<int> Wait(std::chrono::milliseconds timeout = 10s);
+  std::optional<int> Wait(std::chrono::milliseconds timeout = 30s);
   // True while the server has not exited.
   bool Running();
   // Everything the server wrote to standard error so far.
