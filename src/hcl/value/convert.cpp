@@ -45,6 +45,36 @@ std::string quote(std::string_view s) {
   return out;
 }
 
+bool isStructural(const Type& t) { return !t.IsPrimitive() && !t.IsDynamic(); }
+
+// Whether converting a value of type `in` to `out` would have to give a
+// structural type to a dynamic-typed part below the top. Inside a conversion
+// driven by unification the reference passes such parts through untyped, so
+// the collection ends up with mismatched element types; it reports that as
+// an error rather than building an inconsistent value.
+bool untypedNestedPart(const Type& in, const Type& out, bool top, int depth = 0) {
+  if (depth > kMaxDepth) return false;
+  if (in.IsDynamic()) return !top && isStructural(out);
+  if (in.IsTuple()) {
+    auto elems = in.TupleElements();
+    for (size_t i = 0; i < elems.size(); ++i) {
+      const Type& o = out.IsTuple() ? (i < out.TupleElements().size() ? out.TupleElements()[i] : Type::Dynamic())
+                                    : out.ElementType();
+      if (untypedNestedPart(elems[i], o, false, depth + 1)) return true;
+    }
+    return false;
+  }
+  if (in.IsObject()) {
+    for (const auto& a : in.Attributes()) {
+      const Type* o = out.IsObject() ? out.AttributeType(a.name) : &out.ElementType();
+      if (o && untypedNestedPart(a.type, *o, false, depth + 1)) return true;
+    }
+    return false;
+  }
+  if (in.IsCollection()) return untypedNestedPart(in.ElementType(), out.ElementType(), false, depth + 1);
+  return false;
+}
+
 std::optional<PlanError> Planner::plan(const Type& in, const Type& want, Type& out) {
   if (++depth > kMaxDepth) {
     --depth;
@@ -141,8 +171,21 @@ std::optional<PlanError> Planner::planSequenceFromTuple(const Type& in, const Ty
     return std::nullopt;
   }
   if (ewant.IsDynamic()) {
+    const char* mismatch = list ? "all list elements must have the same type" : "all set elements must have the same type";
     auto u = unsafe ? UnifyUnsafe(elems) : Unify(elems);
-    if (!u) return PlanError{list ? "all list elements must have the same type" : "all set elements must have the same type"};
+    if (!u) return PlanError{mismatch};
+    // Nulls and unknowns of no type only join elements of a primitive type here.
+    if (isStructural(*u) &&
+        std::any_of(elems.begin(), elems.end(), [](const Type& t) { return t.IsDynamic(); })) {
+      return PlanError{mismatch};
+    }
+    for (const auto& e : elems) {
+      if (untypedNestedPart(e, *u, true)) {
+        return PlanError{list ? "element types must all match for conversion to list"
+                              : "element types must all match for conversion to set",
+                         true};
+      }
+    }
     out = make(*u);
     return std::nullopt;
   }
@@ -179,6 +222,15 @@ std::optional<PlanError> Planner::planMapFromObject(const Type& in, const Type& 
     for (const auto& a : attrs) types.push_back(a.type);
     auto u = unsafe ? UnifyUnsafe(types) : Unify(types);
     if (!u) return PlanError{"all map elements must have the same type"};
+    const char* mismatch = "attribute types must all match for conversion to map";
+    // A null or unknown of no type joins structural attributes only when none of them needs converting.
+    if (isStructural(*u) && std::any_of(types.begin(), types.end(), [](const Type& t) { return t.IsDynamic(); }) &&
+        std::any_of(types.begin(), types.end(), [&](const Type& t) { return !t.IsDynamic() && !(t == *u); })) {
+      return PlanError{mismatch, true};
+    }
+    for (const auto& t : types) {
+      if (untypedNestedPart(t, *u, true)) return PlanError{mismatch, true};
+    }
     out = Type::Map(*u);
     return std::nullopt;
   }

@@ -61,7 +61,7 @@ TEST_P(ConvertGolden, MatchesReferenceBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Themes, ConvertGolden,
                          testing::Values("primitives", "collections", "objects", "unify", "paths",
-                                         "nulls_unknowns", "numbers"));
+                                         "nulls_unknowns", "numbers", "untyped_nulls"));
 
 // ---- arithmetic: value operations on literal operands ----------------------
 
