@@ -35,8 +35,8 @@ void didOpen(logger::Logger& log, ResponseWriter& writer, server::State& state,
     log.Error("Failed to parse didOpen request", "error", Err{*err});
   }
   const lsp::TextDocumentItem& doc = req.params.textDocument;
-  log.Debug("Opened", "URI", doc.uri, "LanguageID", doc.languageId, "Version", doc.version,
-            "Text", doc.text);
+  log.Debug("Opened", "URI", doc.uri, "LanguageID", doc.languageId, "Version", doc.version, "Text",
+            doc.text);
   publish(log, writer, doc.uri, state.OpenDocument(log, doc.uri, doc.text));
   log.Debug("Document opened", "URI", doc.uri);
 }
@@ -111,8 +111,8 @@ void references(logger::Logger& log, ResponseWriter& writer, server::State& stat
     log.Error("Failed to parse references request", "error", Err{*err});
   }
   const auto& p = req.params;
-  log.Debug("References", "URI", p.textDocument.uri, "Position", p.position,
-            "IncludeDeclaration", p.context.includeDeclaration);
+  log.Debug("References", "URI", p.textDocument.uri, "Position", p.position, "IncludeDeclaration",
+            p.context.includeDeclaration);
   writeResponse(log, writer,
                 state.TextDocumentReferences(log, req.id, p.textDocument.uri, p.position,
                                              p.context.includeDeclaration));

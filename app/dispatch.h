@@ -24,7 +24,8 @@ class ResponseWriter {
 template <class Message>
 void writeResponse(logger::Logger& log, ResponseWriter& writer, const Message& message) {
   std::string frame = rpc::EncodeMessage(message);
-  if (auto err = writer.Write(frame)) log.Error("Failed to write response", "error", logger::Err{*err});
+  if (auto err = writer.Write(frame))
+    log.Error("Failed to write response", "error", logger::Err{*err});
 }
 
 // Handles one message: logs it, decodes the record of a handled method (going on with what

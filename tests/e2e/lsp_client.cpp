@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view kSeparator = "\r\n\r\n";
 
 int remainingMs(std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
@@ -168,8 +169,7 @@ std::optional<Json> LspClient::AwaitResponse(int64_t id, std::vector<Json>* noti
                                              std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    std::optional<Json> msg =
-        ReadMessage(std::chrono::milliseconds(remainingMs(deadline)));
+    std::optional<Json> msg = ReadMessage(std::chrono::milliseconds(remainingMs(deadline)));
     if (!msg) return std::nullopt;
     if (msg->contains("id") && (*msg)["id"] == id) return msg;
     if (notifications) notifications->push_back(*msg);

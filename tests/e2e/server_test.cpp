@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 class Server : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cw_e2e_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("cw_e2e_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -54,15 +54,18 @@ ServerOptions withEnv(std::map<std::string, std::optional<std::string>> env) {
   return o;
 }
 
-const Json kInitParams = {{"processId", nullptr}, {"clientInfo", {{"name", "e2e"}, {"version", "1.0"}}},
+const Json kInitParams = {{"processId", nullptr},
+                          {"clientInfo", {{"name", "e2e"}, {"version", "1.0"}}},
                           {"capabilities", Json::object()}};
 
 TEST_F(Server, InitializeAnswerIsByteForByte) {
   LspClient c;
   ASSERT_TRUE(c.Start());
   c.Send(Json{{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", kInitParams}});
-  EXPECT_EQ(c.ReadFrame(),
-            Frame(R"({"result":{"capabilities":{"textDocumentSync":1,"completionProvider":{},"hoverProvider":true,"definitionProvider":true,"referencesProvider":true,"documentFormattingProvider":true,"renameProvider":{"prepareProvider":true}},"serverInfo":{"name":"copperwick-ls","version":"0.1.0"}},"id":0,"jsonrpc":"2.0"})"));
+  EXPECT_EQ(
+      c.ReadFrame(),
+      Frame(
+          R"({"result":{"capabilities":{"textDocumentSync":1,"completionProvider":{},"hoverProvider":true,"definitionProvider":true,"referencesProvider":true,"documentFormattingProvider":true,"renameProvider":{"prepareProvider":true}},"serverInfo":{"name":"copperwick-ls","version":"0.1.0"}},"id":0,"jsonrpc":"2.0"})"));
   // A second initialize is answered the same way, echoing its own id.
   int64_t id = c.Request("initialize", Json::object());
   std::optional<Json> again = c.ReadMessage();
@@ -173,7 +176,8 @@ TEST_F(Server, LogLevelDecidesWhichLinesAreWritten) {
     SCOPED_TRACE(k.level);
     fs::remove(logPath());
     LspClient c;
-    ASSERT_TRUE(c.Start(withEnv({{"CW_LS_LOG", logPath().string()}, {"CW_LS_LOG_LEVEL", k.level}})));
+    ASSERT_TRUE(
+        c.Start(withEnv({{"CW_LS_LOG", logPath().string()}, {"CW_LS_LOG_LEVEL", k.level}})));
     c.Request("initialize", kInitParams);
     ASSERT_TRUE(c.ReadMessage());
     c.SendRaw(Frame("{not json"));
@@ -209,18 +213,23 @@ TEST_F(Server, UnopenableLogFileExitsWithStatusOneBeforeAnyTraffic) {
     EXPECT_EQ(c.Wait(), 1);
     EXPECT_EQ(c.ReadFrame(1s), std::nullopt);
     EXPECT_EQ(c.PendingOutput(), "");
-    EXPECT_NE(c.Stderr().find(" ERROR Failed to open log file error="), std::string::npos) << c.Stderr();
+    EXPECT_NE(c.Stderr().find(" ERROR Failed to open log file error="), std::string::npos)
+        << c.Stderr();
   }
 }
 
 TEST_F(Server, DocumentNotificationsPublishOneDiagnosticsListPerText) {
   LspClient c;
   ASSERT_TRUE(c.Start());
-  c.Notify("textDocument/didOpen",
-           {{"textDocument", {{"uri", "file:///tmp/unit/notes.txt"}, {"languageId", "plaintext"},
-                              {"version", 1}, {"text", "not hcl at all {"}}}});
-  EXPECT_EQ(c.ReadFrame(),
-            Frame(R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///tmp/unit/notes.txt","diagnostics":[]}})"));
+  c.Notify("textDocument/didOpen", {{"textDocument",
+                                     {{"uri", "file:///tmp/unit/notes.txt"},
+                                      {"languageId", "plaintext"},
+                                      {"version", 1},
+                                      {"text", "not hcl at all {"}}}});
+  EXPECT_EQ(
+      c.ReadFrame(),
+      Frame(
+          R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///tmp/unit/notes.txt","diagnostics":[]}})"));
   // A URI that names no file must not stop the loop; two entries publish twice.
   c.Notify("textDocument/didChange",
            {{"textDocument", {{"uri", "untitled:Untitled-1"}, {"version", 2}}},
@@ -240,11 +249,16 @@ TEST_F(Server, DocumentNotificationsPublishOneDiagnosticsListPerText) {
 TEST_F(Server, RequestWithUnreadableIdIsAnsweredWithIdZero) {
   LspClient c;
   ASSERT_TRUE(c.Start());
-  c.Send(Json{{"jsonrpc", "2.0"}, {"id", "req-1"}, {"method", "textDocument/definition"},
-              {"params", {{"textDocument", {{"uri", "file:///w/copperwick.hcl"}}},
-                          {"position", {{"line", 3}, {"character", 4}}}}}});
-  EXPECT_EQ(c.ReadFrame(),
-            Frame(R"({"id":0,"jsonrpc":"2.0","result":{"uri":"file:///w/copperwick.hcl","range":{"start":{"line":3,"character":4},"end":{"line":3,"character":4}}}})"));
+  c.Send(Json{{"jsonrpc", "2.0"},
+              {"id", "req-1"},
+              {"method", "textDocument/definition"},
+              {"params",
+               {{"textDocument", {{"uri", "file:///w/copperwick.hcl"}}},
+                {"position", {{"line", 3}, {"character", 4}}}}}});
+  EXPECT_EQ(
+      c.ReadFrame(),
+      Frame(
+          R"({"id":0,"jsonrpc":"2.0","result":{"uri":"file:///w/copperwick.hcl","range":{"start":{"line":3,"character":4},"end":{"line":3,"character":4}}}})"));
   c.CloseStdin();
   EXPECT_EQ(c.Wait(), 0);
 }

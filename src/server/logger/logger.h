@@ -72,7 +72,8 @@ Value ToValue(const T& v) {
   } else if constexpr (std::is_null_pointer_v<U>) {
     return Value(Value::Storage(std::in_place_type<nlohmann::ordered_json>, nullptr));
   } else if constexpr (std::is_pointer_v<U> && std::is_convertible_v<U, const char*>) {
-    if (v == nullptr) return Value(Value::Storage(std::in_place_type<nlohmann::ordered_json>, nullptr));
+    if (v == nullptr)
+      return Value(Value::Storage(std::in_place_type<nlohmann::ordered_json>, nullptr));
     return Value(Value::Storage(std::in_place_type<std::string_view>, std::string_view(v)));
   } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
     return Value(Value::Storage(std::in_place_type<std::string_view>, std::string_view(v)));
@@ -85,7 +86,8 @@ Value ToValue(const T& v) {
   } else if constexpr (HasErrorMethod<U>) {
     return Value(Value::Storage(Value::ErrorText{std::string(v.Error())}));
   } else {
-    return Value(Value::Storage(std::in_place_type<nlohmann::ordered_json>, nlohmann::ordered_json(v)));
+    return Value(
+        Value::Storage(std::in_place_type<nlohmann::ordered_json>, nlohmann::ordered_json(v)));
   }
 }
 

@@ -20,12 +20,18 @@ bool foldEqual(std::string_view a, std::string_view b) {
 
 const char* kindName(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "bool";
-    case Json::value_t::string: return "string";
-    case Json::value_t::array: return "array";
-    case Json::value_t::object: return "object";
-    default: return "number";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "bool";
+    case Json::value_t::string:
+      return "string";
+    case Json::value_t::array:
+      return "array";
+    case Json::value_t::object:
+      return "object";
+    default:
+      return "number";
   }
 }
 
@@ -72,7 +78,7 @@ void value(Decoder& d, const Json& v, bool& out, std::string_view field) {
 }
 
 template <class Int>
-  requires std::is_integral_v<Int>
+requires std::is_integral_v<Int>
 void value(Decoder& d, const Json& v, Int& out, std::string_view field) {
   constexpr const char* type = std::is_same_v<Int, uint32_t>  ? "uint32"
                                : std::is_same_v<Int, int32_t> ? "int32"
@@ -81,7 +87,8 @@ void value(Decoder& d, const Json& v, Int& out, std::string_view field) {
   // Only integer literals fit an integer field: 1.0 and 1e2 are rejected like "1".
   if (v.is_number_unsigned()) {
     auto n = v.get<uint64_t>();
-    if (n > static_cast<uint64_t>(std::numeric_limits<Int>::max())) return d.mismatch(v, field, type);
+    if (n > static_cast<uint64_t>(std::numeric_limits<Int>::max()))
+      return d.mismatch(v, field, type);
     out = static_cast<Int>(n);
     return;
   }
@@ -99,7 +106,7 @@ void value(Decoder& d, const Json& v, Int& out, std::string_view field) {
 }
 
 template <class T>
-  requires std::is_class_v<T>
+requires std::is_class_v<T>
 void value(Decoder& d, const Json& v, T& out, std::string_view field) {
   if (v.is_null()) return;
   if (!v.is_object()) return d.mismatch(v, field, "object");
@@ -141,15 +148,19 @@ void eachMember(const Json& obj, F&& f) {
 
 void fields(Decoder& d, const Json& obj, Position& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "line")) value(d, v, out.line, "line");
-    else if (foldEqual(k, "character")) value(d, v, out.character, "character");
+    if (foldEqual(k, "line"))
+      value(d, v, out.line, "line");
+    else if (foldEqual(k, "character"))
+      value(d, v, out.character, "character");
   });
 }
 
 void fields(Decoder& d, const Json& obj, Range& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "start")) value(d, v, out.start, "start");
-    else if (foldEqual(k, "end")) value(d, v, out.end, "end");
+    if (foldEqual(k, "start"))
+      value(d, v, out.start, "start");
+    else if (foldEqual(k, "end"))
+      value(d, v, out.end, "end");
   });
 }
 
@@ -161,15 +172,19 @@ void fields(Decoder& d, const Json& obj, TextDocumentIdentifier& out) {
 
 void fields(Decoder& d, const Json& obj, TextDocumentPositionParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument")) value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "position")) value(d, v, out.position, "position");
+    if (foldEqual(k, "textDocument"))
+      value(d, v, out.textDocument, "textDocument");
+    else if (foldEqual(k, "position"))
+      value(d, v, out.position, "position");
   });
 }
 
 void fields(Decoder& d, const Json& obj, ClientInfo& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "name")) value(d, v, out.name, "name");
-    else if (foldEqual(k, "version")) value(d, v, out.version, "version");
+    if (foldEqual(k, "name"))
+      value(d, v, out.name, "name");
+    else if (foldEqual(k, "version"))
+      value(d, v, out.version, "version");
   });
 }
 
@@ -181,10 +196,14 @@ void fields(Decoder& d, const Json& obj, InitializeParams& out) {
 
 void fields(Decoder& d, const Json& obj, TextDocumentItem& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "uri")) value(d, v, out.uri, "uri");
-    else if (foldEqual(k, "languageId")) value(d, v, out.languageId, "languageId");
-    else if (foldEqual(k, "version")) value(d, v, out.version, "version");
-    else if (foldEqual(k, "text")) value(d, v, out.text, "text");
+    if (foldEqual(k, "uri"))
+      value(d, v, out.uri, "uri");
+    else if (foldEqual(k, "languageId"))
+      value(d, v, out.languageId, "languageId");
+    else if (foldEqual(k, "version"))
+      value(d, v, out.version, "version");
+    else if (foldEqual(k, "text"))
+      value(d, v, out.text, "text");
   });
 }
 
@@ -196,93 +215,123 @@ void fields(Decoder& d, const Json& obj, DidOpenTextDocumentParams& out) {
 
 void fields(Decoder& d, const Json& obj, VersionedTextDocumentIdentifier& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "uri")) value(d, v, out.uri, "uri");
-    else if (foldEqual(k, "version")) value(d, v, out.version, "version");
+    if (foldEqual(k, "uri"))
+      value(d, v, out.uri, "uri");
+    else if (foldEqual(k, "version"))
+      value(d, v, out.version, "version");
   });
 }
 
 void fields(Decoder& d, const Json& obj, TextDocumentContentChangeEvent& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "range")) value(d, v, out.range, "range");
-    else if (foldEqual(k, "rangeLength")) value(d, v, out.rangeLength, "rangeLength");
-    else if (foldEqual(k, "text")) value(d, v, out.text, "text");
+    if (foldEqual(k, "range"))
+      value(d, v, out.range, "range");
+    else if (foldEqual(k, "rangeLength"))
+      value(d, v, out.rangeLength, "rangeLength");
+    else if (foldEqual(k, "text"))
+      value(d, v, out.text, "text");
   });
 }
 
 void fields(Decoder& d, const Json& obj, DidChangeTextDocumentParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument")) value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "contentChanges")) value(d, v, out.contentChanges, "contentChanges");
+    if (foldEqual(k, "textDocument"))
+      value(d, v, out.textDocument, "textDocument");
+    else if (foldEqual(k, "contentChanges"))
+      value(d, v, out.contentChanges, "contentChanges");
   });
 }
 
 void fields(Decoder& d, const Json& obj, CompletionContext& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "triggerKind")) value(d, v, out.triggerKind, "triggerKind");
-    else if (foldEqual(k, "triggerCharacter")) value(d, v, out.triggerCharacter, "triggerCharacter");
+    if (foldEqual(k, "triggerKind"))
+      value(d, v, out.triggerKind, "triggerKind");
+    else if (foldEqual(k, "triggerCharacter"))
+      value(d, v, out.triggerCharacter, "triggerCharacter");
   });
 }
 
 void fields(Decoder& d, const Json& obj, CompletionParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument")) value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "position")) value(d, v, out.position, "position");
-    else if (foldEqual(k, "context")) value(d, v, out.context, "context");
+    if (foldEqual(k, "textDocument"))
+      value(d, v, out.textDocument, "textDocument");
+    else if (foldEqual(k, "position"))
+      value(d, v, out.position, "position");
+    else if (foldEqual(k, "context"))
+      value(d, v, out.context, "context");
   });
 }
 
 void fields(Decoder& d, const Json& obj, FormattingOptions& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "tabSize")) value(d, v, out.tabSize, "tabSize");
-    else if (foldEqual(k, "insertSpaces")) value(d, v, out.insertSpaces, "insertSpaces");
+    if (foldEqual(k, "tabSize"))
+      value(d, v, out.tabSize, "tabSize");
+    else if (foldEqual(k, "insertSpaces"))
+      value(d, v, out.insertSpaces, "insertSpaces");
   });
 }
 
 void fields(Decoder& d, const Json& obj, DocumentFormattingParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument")) value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "options")) value(d, v, out.options, "options");
+    if (foldEqual(k, "textDocument"))
+      value(d, v, out.textDocument, "textDocument");
+    else if (foldEqual(k, "options"))
+      value(d, v, out.options, "options");
   });
 }
 
 void fields(Decoder& d, const Json& obj, ReferenceContext& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "includeDeclaration")) value(d, v, out.includeDeclaration, "includeDeclaration");
+    if (foldEqual(k, "includeDeclaration"))
+      value(d, v, out.includeDeclaration, "includeDeclaration");
   });
 }
 
 void fields(Decoder& d, const Json& obj, ReferenceParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument")) value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "position")) value(d, v, out.position, "position");
-    else if (foldEqual(k, "context")) value(d, v, out.context, "context");
+    if (foldEqual(k, "textDocument"))
+      value(d, v, out.textDocument, "textDocument");
+    else if (foldEqual(k, "position"))
+      value(d, v, out.position, "position");
+    else if (foldEqual(k, "context"))
+      value(d, v, out.context, "context");
   });
 }
 
 void fields(Decoder& d, const Json& obj, RenameParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument")) value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "position")) value(d, v, out.position, "position");
-    else if (foldEqual(k, "newName")) value(d, v, out.newName, "newName");
+    if (foldEqual(k, "textDocument"))
+      value(d, v, out.textDocument, "textDocument");
+    else if (foldEqual(k, "position"))
+      value(d, v, out.position, "position");
+    else if (foldEqual(k, "newName"))
+      value(d, v, out.newName, "newName");
   });
 }
 
 template <class Record>
 void requestFields(Decoder& d, const Json& obj, Record& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "jsonrpc")) value(d, v, out.jsonrpc, "jsonrpc");
-    else if (foldEqual(k, "method")) value(d, v, out.method, "method");
-    else if (foldEqual(k, "id")) value(d, v, out.id, "id");
-    else if (foldEqual(k, "params")) value(d, v, out.params, "params");
+    if (foldEqual(k, "jsonrpc"))
+      value(d, v, out.jsonrpc, "jsonrpc");
+    else if (foldEqual(k, "method"))
+      value(d, v, out.method, "method");
+    else if (foldEqual(k, "id"))
+      value(d, v, out.id, "id");
+    else if (foldEqual(k, "params"))
+      value(d, v, out.params, "params");
   });
 }
 
 template <class Record>
 void notificationFields(Decoder& d, const Json& obj, Record& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "jsonrpc")) value(d, v, out.jsonrpc, "jsonrpc");
-    else if (foldEqual(k, "method")) value(d, v, out.method, "method");
-    else if (foldEqual(k, "params")) value(d, v, out.params, "params");
+    if (foldEqual(k, "jsonrpc"))
+      value(d, v, out.jsonrpc, "jsonrpc");
+    else if (foldEqual(k, "method"))
+      value(d, v, out.method, "method");
+    else if (foldEqual(k, "params"))
+      value(d, v, out.params, "params");
   });
 }
 
@@ -305,17 +354,15 @@ std::optional<std::string> decodeBody(std::string_view body, Record& out, Fill f
 
 }  // namespace
 
-#define CW_LSP_DECODE_REQUEST(Record)                                             \
-  std::optional<std::string> Decode(std::string_view body, Record& out) {         \
-    return decodeBody(body, out, [](Decoder& d, const Json& j, Record& r) {       \
-      requestFields(d, j, r);                                                     \
-    });                                                                           \
+#define CW_LSP_DECODE_REQUEST(Record)                                                        \
+  std::optional<std::string> Decode(std::string_view body, Record& out) {                    \
+    return decodeBody(body, out,                                                             \
+                      [](Decoder& d, const Json& j, Record& r) { requestFields(d, j, r); }); \
   }
-#define CW_LSP_DECODE_NOTIFICATION(Record)                                        \
-  std::optional<std::string> Decode(std::string_view body, Record& out) {         \
-    return decodeBody(body, out, [](Decoder& d, const Json& j, Record& r) {       \
-      notificationFields(d, j, r);                                                \
-    });                                                                           \
+#define CW_LSP_DECODE_NOTIFICATION(Record)                                                        \
+  std::optional<std::string> Decode(std::string_view body, Record& out) {                         \
+    return decodeBody(body, out,                                                                  \
+                      [](Decoder& d, const Json& j, Record& r) { notificationFields(d, j, r); }); \
   }
 
 CW_LSP_DECODE_REQUEST(InitializeRequest)
@@ -383,7 +430,8 @@ void to_json(Json& j, const InitializeResponse& v) {
   caps["renameProvider"] = Json{{"prepareProvider", c.renameProvider.prepareProvider}};
   Json result = Json::object();
   result["capabilities"] = std::move(caps);
-  result["serverInfo"] = Json{{"name", v.result.serverInfo.name}, {"version", v.result.serverInfo.version}};
+  result["serverInfo"] =
+      Json{{"name", v.result.serverInfo.name}, {"version", v.result.serverInfo.version}};
   j = Json::object();
   j["result"] = std::move(result);
   putResponse(j, v.response);

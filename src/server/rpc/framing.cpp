@@ -221,9 +221,15 @@ std::string escapeForWire(std::string json) {
   for (; i < json.size(); ++i) {
     char c = json[i];
     switch (c) {
-      case '<': out += "\\u003c"; break;
-      case '>': out += "\\u003e"; break;
-      case '&': out += "\\u0026"; break;
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
+      case '&':
+        out += "\\u0026";
+        break;
       case '\\':
         if (i + 1 < json.size() && json[i + 1] == 'b') {
           out += "\\u0008";
@@ -244,7 +250,8 @@ std::string escapeForWire(std::string json) {
           out += c;
         }
         break;
-      default: out += c;
+      default:
+        out += c;
     }
   }
   return out;

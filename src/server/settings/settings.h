@@ -11,7 +11,7 @@
 namespace cw::settings {
 
 struct Config {
-  std::string logFile;                       // empty: log to standard error
+  std::string logFile;                        // empty: log to standard error
   logger::LogLevel logLevel = logger::kInfo;  // lowest level written
 };
 

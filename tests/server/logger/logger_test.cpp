@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 TEST(Logger, LevelNamesCountFromTheNearestNamedLevelBelow) {
   const std::vector<std::pair<LogLevel, const char*>> cases = {
-      {-4, "DEBUG"}, {0, "INFO"},     {4, "WARN"},      {8, "ERROR"},     {2, "INFO+2"},
-      {5, "WARN+1"}, {-3, "DEBUG+1"}, {-6, "DEBUG-2"},  {12, "ERROR+4"},  {3, "INFO+3"},
+      {-4, "DEBUG"}, {0, "INFO"},     {4, "WARN"},     {8, "ERROR"},    {2, "INFO+2"},
+      {5, "WARN+1"}, {-3, "DEBUG+1"}, {-6, "DEBUG-2"}, {12, "ERROR+4"}, {3, "INFO+3"},
   };
   for (const auto& [level, want] : cases) EXPECT_EQ(LevelName(level), want) << level;
 }
@@ -70,20 +70,35 @@ TEST(Logger, RecordsAreLaidOutAsJsonOrTextLines) {
   ZoneGuard utc("UTC");
   nlohmann::ordered_json position = {{"line", 1}, {"character", 2}};
   const std::vector<LineCase> cases = {
-      {"no pairs", kInfo, "Initializing copperwick-ls", {},
+      {"no pairs",
+       kInfo,
+       "Initializing copperwick-ls",
+       {},
        R"({"time":"2026-01-02T03:04:05.006Z","level":"INFO","msg":"Initializing copperwick-ls"})",
        R"(time=2026-01-02T03:04:05.006Z level=INFO msg="Initializing copperwick-ls")"},
-      {"value kinds in order", kDebug, "Opened",
-       {{"URI", ToValue("file:///a b")}, {"Version", ToValue(3)}, {"ok", ToValue(true)},
-        {"n", ToValue(2.5)}, {"u", ToValue(7u)}},
+      {"value kinds in order",
+       kDebug,
+       "Opened",
+       {{"URI", ToValue("file:///a b")},
+        {"Version", ToValue(3)},
+        {"ok", ToValue(true)},
+        {"n", ToValue(2.5)},
+        {"u", ToValue(7u)}},
        R"({"time":"2026-01-02T03:04:05.006Z","level":"DEBUG","msg":"Opened","URI":"file:///a b","Version":3,"ok":true,"n":2.5,"u":7})",
        R"(time=2026-01-02T03:04:05.006Z level=DEBUG msg=Opened URI="file:///a b" Version=3 ok=true n=2.5 u=7)"},
-      {"errors as their text, other values as JSON", kError, "Failed",
-       {{"err", ToValue(Err{"bad \"id\""})}, {"error", ToValue(Thrower{})}, {"Position", ToValue(position)},
-        {"Range", ToValue(std::optional<int>())}, {"p", ToValue(static_cast<const char*>(nullptr))}},
+      {"errors as their text, other values as JSON",
+       kError,
+       "Failed",
+       {{"err", ToValue(Err{"bad \"id\""})},
+        {"error", ToValue(Thrower{})},
+        {"Position", ToValue(position)},
+        {"Range", ToValue(std::optional<int>())},
+        {"p", ToValue(static_cast<const char*>(nullptr))}},
        R"({"time":"2026-01-02T03:04:05.006Z","level":"ERROR","msg":"Failed","err":"bad \"id\"","error":"boom failed","Position":{"line":1,"character":2},"Range":null,"p":null})",
        R"(time=2026-01-02T03:04:05.006Z level=ERROR msg=Failed err="bad \"id\"" error="boom failed" Position="{\"line\":1,\"character\":2}" Range=null p=null)"},
-      {"in-between level, escapes", 2, "x=y",
+      {"in-between level, escapes",
+       2,
+       "x=y",
        {{"text", ToValue("a\nb\t\x01\xFF")}, {"empty", ToValue("")}},
        R"({"time":"2026-01-02T03:04:05.006Z","level":"INFO+2","msg":"x=y","text":"a\nb\t\u0001\ufffd","empty":""})",
        R"(time=2026-01-02T03:04:05.006Z level=INFO+2 msg="x=y" text="a\nb\t\x01\xff" empty="")"},
@@ -106,9 +121,9 @@ TEST(Logger, TimestampsCarryTheLocalOffset) {
 class LogFile : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("cw_logger_test_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("cw_logger_test_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -186,7 +201,8 @@ TEST_F(LogFile, RecordsFromManyThreadsNeverInterleave) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 200; ++i) r.logger->Info("record", "thread", t, "i", i, "payload", payload);
+      for (int i = 0; i < 200; ++i)
+        r.logger->Info("record", "thread", t, "i", i, "payload", payload);
     });
   }
   for (auto& th : threads) th.join();

@@ -23,8 +23,9 @@ TEST(LspMessages, RecordsEncodeWithSpecifiedKeyOrder) {
   CompletionItem bare;
   bare.label = "bare";
   PublishDiagnosticsNotification withDiag;
-  withDiag.params = {"file:///a.hcl", {Diagnostic{r, 0, "", "no severity"},
-                                       Diagnostic{r, severity::kError, "HCL", "S: D"}}};
+  withDiag.params = {
+      "file:///a.hcl",
+      {Diagnostic{r, 0, "", "no severity"}, Diagnostic{r, severity::kError, "HCL", "S: D"}}};
   const std::vector<EncodeCase> cases = {
       {"initialize", NewInitializeResponse(0),
        R"({"result":{"capabilities":{"textDocumentSync":1,"completionProvider":{},"hoverProvider":true,"definitionProvider":true,"referencesProvider":true,"documentFormattingProvider":true,"renameProvider":{"prepareProvider":true}},"serverInfo":{"name":"copperwick-ls","version":"0.1.0"}},"id":0,"jsonrpc":"2.0"})"},
@@ -37,20 +38,25 @@ TEST(LspMessages, RecordsEncodeWithSpecifiedKeyOrder) {
        R"({"id":4,"jsonrpc":"2.0","result":{"contents":{"kind":"","value":""}}})"},
       {"definition", DefinitionResponse{ResponseTo(5), {"file:///a.hcl", r}},
        R"({"id":5,"jsonrpc":"2.0","result":{"uri":"file:///a.hcl","range":{"start":{"line":1,"character":2},"end":{"line":1,"character":5}}}})"},
-      {"empty completion", CompletionResponse{ResponseTo(6), {}}, R"({"id":6,"jsonrpc":"2.0","result":[]})"},
+      {"empty completion", CompletionResponse{ResponseTo(6), {}},
+       R"({"id":6,"jsonrpc":"2.0","result":[]})"},
       {"completion item", CompletionResponse{ResponseTo(6), {item, bare}},
        R"({"id":6,"jsonrpc":"2.0","result":[{"label":"locals","kind":7,"documentation":{"kind":"markdown","value":"# locals\nx"},"insertTextFormat":2,"textEdit":{"range":{"start":{"line":3,"character":0},"end":{"line":3,"character":2}},"newText":"locals {}"}},{"label":"bare"}]})"},
       {"formatting", FormatResponse{ResponseTo(7), {TextEdit{r, "x = 1\n"}}},
        R"({"id":7,"jsonrpc":"2.0","result":[{"range":{"start":{"line":1,"character":2},"end":{"line":1,"character":5}},"newText":"x = 1\n"}]})"},
-      {"references null", ReferencesResponse{ResponseTo(8), std::nullopt}, R"({"id":8,"jsonrpc":"2.0","result":null})"},
+      {"references null", ReferencesResponse{ResponseTo(8), std::nullopt},
+       R"({"id":8,"jsonrpc":"2.0","result":null})"},
       {"references", ReferencesResponse{ResponseTo(8), std::vector<Location>{{"u", r}}},
        R"({"id":8,"jsonrpc":"2.0","result":[{"uri":"u","range":{"start":{"line":1,"character":2},"end":{"line":1,"character":5}}}]})"},
-      {"prepare rename null", PrepareRenameResponse{std::nullopt, ResponseTo(9)}, R"({"result":null,"id":9,"jsonrpc":"2.0"})"},
+      {"prepare rename null", PrepareRenameResponse{std::nullopt, ResponseTo(9)},
+       R"({"result":null,"id":9,"jsonrpc":"2.0"})"},
       {"prepare rename", PrepareRenameResponse{PrepareRenameResult{"region", r}, ResponseTo(9)},
        R"({"result":{"placeholder":"region","range":{"start":{"line":1,"character":2},"end":{"line":1,"character":5}}},"id":9,"jsonrpc":"2.0"})"},
-      {"rename null", RenameResponse{std::nullopt, ResponseTo(10)}, R"({"result":null,"id":10,"jsonrpc":"2.0"})"},
+      {"rename null", RenameResponse{std::nullopt, ResponseTo(10)},
+       R"({"result":null,"id":10,"jsonrpc":"2.0"})"},
       {"rename edits keyed by uri in sorted order",
-       RenameResponse{WorkspaceEdit{{{"file:///b", {TextEdit{r, "y"}}}, {"file:///a", {}}}}, ResponseTo(10)},
+       RenameResponse{WorkspaceEdit{{{"file:///b", {TextEdit{r, "y"}}}, {"file:///a", {}}}},
+                      ResponseTo(10)},
        R"({"result":{"changes":{"file:///a":[],"file:///b":[{"range":{"start":{"line":1,"character":2},"end":{"line":1,"character":5}},"newText":"y"}]}},"id":10,"jsonrpc":"2.0"})"},
   };
   for (const auto& c : cases) {
@@ -89,10 +95,13 @@ TEST(LspMessages, RequestDecodingKeepsWhatCouldBeRead) {
        R"({"id":"7","params":{"textDocument":{"uri":"u"},"position":{"line":1,"character":2},"newName":"n"}})",
        "0 u 1:2 n", true},
       {"fractional id rejected", R"({"id":1.0,"params":{"newName":"n"}})", "0  0:0 n", true},
-      {"negative character rejected", R"({"id":2,"params":{"position":{"line":4,"character":-1}}})", "2  4:0 ", true},
-      {"line beyond 32 bits rejected", R"({"id":2,"params":{"position":{"line":4294967296,"character":1}}})", "2  0:1 ", true},
+      {"negative character rejected", R"({"id":2,"params":{"position":{"line":4,"character":-1}}})",
+       "2  4:0 ", true},
+      {"line beyond 32 bits rejected",
+       R"({"id":2,"params":{"position":{"line":4294967296,"character":1}}})", "2  0:1 ", true},
       {"keys in any letter case, last wins",
-       R"({"ID":4,"Params":{"TextDocument":{"URI":"x","uri":"y"},"newname":"z"}})", "4 y 0:0 z", false},
+       R"({"ID":4,"Params":{"TextDocument":{"URI":"x","uri":"y"},"newname":"z"}})", "4 y 0:0 z",
+       false},
       {"null leaves fields empty", R"({"id":null,"params":null})", "0  0:0 ", false},
       {"params of the wrong type", R"({"id":5,"params":[1]})", "5  0:0 ", true},
       {"body is not an object", R"([1,2])", "0  0:0 ", true},
@@ -101,20 +110,24 @@ TEST(LspMessages, RequestDecodingKeepsWhatCouldBeRead) {
   };
   check<RenameRequest>(cases, [](const RenameRequest& r) {
     return std::to_string(r.id) + " " + r.params.textDocument.uri + " " +
-           std::to_string(r.params.position.line) + ":" + std::to_string(r.params.position.character) +
-           " " + r.params.newName;
+           std::to_string(r.params.position.line) + ":" +
+           std::to_string(r.params.position.character) + " " + r.params.newName;
   });
 }
 
 TEST(LspMessages, InitializeClientInfoIsOptional) {
   const std::vector<DecodeCase<InitializeRequest>> cases = {
-      {"client info", R"({"id":1,"params":{"clientInfo":{"name":"nvim","version":"0.9"},"rootUri":null}})", "1 nvim 0.9", false},
+      {"client info",
+       R"({"id":1,"params":{"clientInfo":{"name":"nvim","version":"0.9"},"rootUri":null}})",
+       "1 nvim 0.9", false},
       {"no client info", R"({"id":1,"params":{"capabilities":{}}})", "1 (none)", false},
-      {"client info of the wrong type", R"({"id":1,"params":{"clientInfo":"x"}})", "1 (none)", true},
+      {"client info of the wrong type", R"({"id":1,"params":{"clientInfo":"x"}})", "1 (none)",
+       true},
   };
   check<InitializeRequest>(cases, [](const InitializeRequest& r) {
     std::string s = std::to_string(r.id) + " ";
-    return s + (r.params.clientInfo ? r.params.clientInfo->name + " " + r.params.clientInfo->version : "(none)");
+    return s + (r.params.clientInfo ? r.params.clientInfo->name + " " + r.params.clientInfo->version
+                                    : "(none)");
   });
 }
 
@@ -123,17 +136,20 @@ TEST(LspMessages, DidChangeEntriesKeepTheirOrderAndOptionalRange) {
       {"two entries, second with a range",
        R"({"params":{"textDocument":{"uri":"u","version":2},"contentChanges":[{"text":"a"},{"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":1}},"rangeLength":1,"text":"b"}]}})",
        "u v2 [a] [0:0-0:1/1 b]", false},
-      {"entry that is not an object stays empty", R"({"params":{"contentChanges":[5,{"text":"c"}]}})", " v0 [] [c]", true},
-      {"version beyond 32 bits rejected", R"({"params":{"textDocument":{"uri":"u","version":2147483648}}})", "u v0", true},
+      {"entry that is not an object stays empty",
+       R"({"params":{"contentChanges":[5,{"text":"c"}]}})", " v0 [] [c]", true},
+      {"version beyond 32 bits rejected",
+       R"({"params":{"textDocument":{"uri":"u","version":2147483648}}})", "u v0", true},
   };
   check<DidChangeTextDocumentNotification>(cases, [](const DidChangeTextDocumentNotification& n) {
-    std::string s = n.params.textDocument.uri + " v" + std::to_string(n.params.textDocument.version);
+    std::string s =
+        n.params.textDocument.uri + " v" + std::to_string(n.params.textDocument.version);
     for (const auto& c : n.params.contentChanges) {
       s += " [";
       if (c.range) {
-        s += std::to_string(c.range->start.line) + ":" + std::to_string(c.range->start.character) + "-" +
-             std::to_string(c.range->end.line) + ":" + std::to_string(c.range->end.character) + "/" +
-             std::to_string(c.rangeLength) + " ";
+        s += std::to_string(c.range->start.line) + ":" + std::to_string(c.range->start.character) +
+             "-" + std::to_string(c.range->end.line) + ":" +
+             std::to_string(c.range->end.character) + "/" + std::to_string(c.rangeLength) + " ";
       }
       s += c.text + "]";
     }

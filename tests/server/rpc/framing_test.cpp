@@ -21,7 +21,8 @@ std::string frameOfSize(size_t total) {
   std::string prefix = R"({"method":"big","pad":")";
   std::string suffix = R"("})";
   size_t header = std::string("Content-Length: 65000\r\n\r\n").size();
-  std::string body = prefix + std::string(total - header - prefix.size() - suffix.size(), 'x') + suffix;
+  std::string body =
+      prefix + std::string(total - header - prefix.size() - suffix.size(), 'x') + suffix;
   std::string f = frame(body);
   EXPECT_EQ(f.size(), total);
   return f;
@@ -84,18 +85,30 @@ TEST(Framing, StreamOfFramesEndsWhereItShould) {
        {"Content-Length: 14\r\nContent-Type: application/json\r\n\r\n{\"method\":\"a\"}" + b},
        {},
        true},
-      {"trailing blank after the length", {"Content-Length: 14 \r\n\r\n{\"method\":\"a\"}"}, {}, true},
-      {"frames before a bad header still come out", {a + "Content-Length: x\r\n\r\n" + b}, {"a"}, true},
+      {"trailing blank after the length",
+       {"Content-Length: 14 \r\n\r\n{\"method\":\"a\"}"},
+       {},
+       true},
+      {"frames before a bad header still come out",
+       {a + "Content-Length: x\r\n\r\n" + b},
+       {"a"},
+       true},
       {"header block shorter than 16 bytes", {"Length: 2\r\n\r\n{}"}, {}, true},
       {"negative length", {"Content-Length: -5\r\n\r\n" + b}, {}, true},
       {"length out of range", {"Content-Length: 99999999999999999999\r\n\r\n{}"}, {}, true},
       {"plus sign accepted", {"Content-Length: +14\r\n\r\n{\"method\":\"a\"}"}, {"a"}, false},
       {"name never compared", {"Content-Lengxx: 14\r\n\r\n{\"method\":\"a\"}"}, {"a"}, false},
-      {"empty body is a frame that fails to decode", {"Content-Length: 0\r\n\r\n" + a}, {"!", "a"}, false},
+      {"empty body is a frame that fails to decode",
+       {"Content-Length: 0\r\n\r\n" + a},
+       {"!", "a"},
+       false},
       {"numeric method fails to decode", {frame(R"({"method":5})") + a}, {"!", "a"}, false},
       {"frame of exactly the limit", {a + big + b}, {"a", "big", "b"}, false},
       {"frame one byte over the limit", {a + tooBig + b}, {"a"}, true},
-      {"large announced length waits, then input ends", {"Content-Length: 100000\r\n\r\n{}"}, {}, false},
+      {"large announced length waits, then input ends",
+       {"Content-Length: 100000\r\n\r\n{}"},
+       {},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,14 +18,17 @@ struct LevelCase {
 
 TEST(Settings, ParseLevelAcceptsNamesInAnyCaseWithSignedOffsets) {
   const std::vector<LevelCase> cases = {
-      {"DEBUG", -4, true},         {"debug", -4, true},    {"Info", 0, true},
-      {"WARN", 4, true},           {"error", 8, true},     {"warn+1", 5, true},
-      {"WARN-1", 3, true},         {"info+2", 2, true},    {"debug-10", -14, true},
-      {"error+0", 8, true},        {"warn+01", 5, true},   {"verbose", 0, false},
-      {"warning", 0, false},       {"", 0, false},         {"warn+", 0, false},
-      {"warn+x", 0, false},        {"warn 1", 0, false},   {"warn+1 ", 0, false},
-      {" warn", 0, false},         {"warn++1", 0, false},  {"+1", 0, false},
-      {"error+9223372036854775807", 0, false},
+      {"DEBUG", -4, true},     {"debug", -4, true},
+      {"Info", 0, true},       {"WARN", 4, true},
+      {"error", 8, true},      {"warn+1", 5, true},
+      {"WARN-1", 3, true},     {"info+2", 2, true},
+      {"debug-10", -14, true}, {"error+0", 8, true},
+      {"warn+01", 5, true},    {"verbose", 0, false},
+      {"warning", 0, false},   {"", 0, false},
+      {"warn+", 0, false},     {"warn+x", 0, false},
+      {"warn 1", 0, false},    {"warn+1 ", 0, false},
+      {" warn", 0, false},     {"warn++1", 0, false},
+      {"+1", 0, false},        {"error+9223372036854775807", 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -50,7 +53,11 @@ TEST(Settings, LoadReadsTheEnvironment) {
       {"file taken as is", {{"CW_LS_LOG", " /tmp/x.log "}}, " /tmp/x.log ", logger::kInfo, false},
       {"lower-case debug", {{"CW_LS_LOG_LEVEL", "debug"}}, "", logger::kDebug, false},
       {"offset", {{"CW_LS_LOG_LEVEL", "warn+1"}}, "", 5, false},
-      {"bad level keeps INFO", {{"CW_LS_LOG_LEVEL", "verbose"}, {"CW_LS_LOG", "f"}}, "f", logger::kInfo, true},
+      {"bad level keeps INFO",
+       {{"CW_LS_LOG_LEVEL", "verbose"}, {"CW_LS_LOG", "f"}},
+       "f",
+       logger::kInfo,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
