@@ -53,10 +53,22 @@ bool isDrive(std::string_view s) {
          (s.size() == 2 || s[2] == '/' || s[2] == '\\');
 }
 
+// Bytes a URI path may hold literally besides the unreserved ones (RFC 3986
+// sub-delimiters that need no escaping in a path, ':' and '@'); '%', '?',
+// '#' and blanks are always escaped.
+bool isPathSafe(unsigned char c) {
+  switch (c) {
+    case '/': case '$': case '&': case '+': case ',': case ':': case ';': case '=': case '@':
+      return true;
+    default:
+      return false;
+  }
+}
+
 void appendEncoded(std::string& out, std::string_view s) {
   static const char* hex = "0123456789ABCDEF";
   for (unsigned char c : s) {
-    if (isUnreserved(c) || c == '/') {
+    if (isUnreserved(c) || isPathSafe(c)) {
       out.push_back(static_cast<char>(c));
     } else {
       out.push_back('%');

@@ -20,9 +20,9 @@ namespace cw::platform {
 std::optional<std::string> FileNameFromURI(std::string_view uri,
                                            PathStyle style = kHostPathStyle);
 
-// The `file` URI of an absolute file name, percent-encoding every byte
-// outside the URI's unreserved set except the separators and a drive
-// letter's colon. FileNameFromURI(URIFromFileName(n)) == n for every absolute
+// The `file` URI of an absolute file name, percent-encoding every byte that a
+// URI path cannot hold literally (blanks, '%', '?', '#', control and
+// non-ASCII bytes, ...). FileNameFromURI(URIFromFileName(n)) == n for every absolute
 // cleaned name n. A relative name is taken as relative to the root.
 std::string URIFromFileName(std::string_view name, PathStyle style = kHostPathStyle);
 

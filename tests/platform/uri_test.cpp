@@ -53,7 +53,9 @@ TEST(UriTest, FileNameFromURI) {
 
 TEST(UriTest, URIFromFileName) {
   EXPECT_EQ(URIFromFileName("/home/u/copperwick.hcl", P), "file:///home/u/copperwick.hcl");
-  EXPECT_EQ(URIFromFileName("/a b/c#d%e", P), "file:///a%20b/c%23d%25e");
+  EXPECT_EQ(URIFromFileName("/a b/c#d%e?f", P), "file:///a%20b/c%23d%25e%3Ff");
+  EXPECT_EQ(URIFromFileName("/a+b/c=d@e,f;g$h&i", P), "file:///a+b/c=d@e,f;g$h&i");
+  EXPECT_EQ(URIFromFileName("/\xC3\xA9", P), "file:///%C3%A9");
   EXPECT_EQ(URIFromFileName("C:\\Users\\u\\copperwick.hcl", W), "file:///C:/Users/u/copperwick.hcl");
   EXPECT_EQ(URIFromFileName("\\\\srv\\share\\x", W), "file://srv/share/x");
 }

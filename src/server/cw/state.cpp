@@ -2,8 +2,13 @@
 #include "server/cw/state.h"
 
 #include "platform/uri.h"
+#include "server/ast/indexed_ast.h"
 #include "server/cw/completion.h"
+#include "server/cw/definition.h"
 #include "server/cw/formatting.h"
+#include "server/cw/hover.h"
+#include "server/cw/references.h"
+#include "server/cw/rename.h"
 
 namespace cw::server {
 
@@ -45,6 +50,8 @@ std::vector<lsp::Diagnostic> State::updateState(logger::Logger& log, const std::
   }
   Store store;
   store.fileType = DetectFileType(*fileName);
+  // Syntax errors reach the editor through the evaluation's diagnostics, not from here.
+  store.ast = ast::ParseHCLFile(*fileName, text).ast;
   store.document = text;
   // Unit and stack evaluation joins here once the configuration library exists; until then
   // every kind publishes an empty list, as values files and unknown files always do.
@@ -52,13 +59,53 @@ std::vector<lsp::Diagnostic> State::updateState(logger::Logger& log, const std::
   return {};
 }
 
-lsp::HoverResponse State::Hover(logger::Logger&, int64_t id, const std::string&, lsp::Position) {
-  return {lsp::ResponseTo(id), lsp::HoverResult{}};
+namespace {
+
+lsp::Location emptyDefinition(const std::string& uri, lsp::Position pos) {
+  return lsp::Location{uri, lsp::Range{pos, pos}};
 }
 
-lsp::DefinitionResponse State::Definition(logger::Logger&, int64_t id, const std::string& uri,
+}  // namespace
+
+lsp::HoverResponse State::Hover(logger::Logger& log, int64_t id, const std::string& uri,
+                                lsp::Position pos) {
+  const lsp::HoverResponse empty{lsp::ResponseTo(id), lsp::HoverResult{}};
+  const Store* store = Find(uri);
+  if (store == nullptr) return empty;
+  log.Debug("Hovering over character", "uri", uri, "position", pos);
+  if (store->fileType != FileType::Unit) return empty;
+  // The evaluated configuration is not part of the store yet.
+  log.Debug("Config", "uri", uri, "config", std::optional<std::string>());
+  auto [word, context] = GetHoverTargetWithContext(log, *store, pos);
+  log.Debug("Hovering with context", "word", word, "context", context);
+  return empty;
+}
+
+lsp::DefinitionResponse State::Definition(logger::Logger& log, int64_t id, const std::string& uri,
                                           lsp::Position pos) {
-  return {lsp::ResponseTo(id), lsp::Location{uri, lsp::Range{pos, pos}}};
+  const lsp::DefinitionResponse empty{lsp::ResponseTo(id), emptyDefinition(uri, pos)};
+  std::optional<std::string> fileName = FileNameFromURI(uri);
+  if (!fileName) return empty;
+  auto it = configs_.find(*fileName);
+  if (it == configs_.end()) return empty;
+  const Store& store = it->second;
+  log.Debug("Definition requested", "uri", uri, "position", pos);
+  if (!CanRename(store)) return empty;
+  auto [target, context] = GetDefinitionTargetWithContext(log, store, pos);
+  log.Debug("Definition discovered", "target", target, "context", context);
+  if (target.empty()) return empty;
+  if (context == kContextInclude || context == kContextDependency) {
+    // Following an include or a dependency needs the evaluated configuration, which the
+    // store does not hold yet: the answer is the empty one.
+    log.Debug("Store content", "store", store);
+    return empty;
+  }
+  if (context == kContextLocal) {
+    if (std::optional<lsp::Location> loc = FindLocalDefinition(log, store, *fileName, pos, target)) {
+      return {lsp::ResponseTo(id), *loc};
+    }
+  }
+  return empty;
 }
 
 lsp::CompletionResponse State::TextDocumentCompletion(logger::Logger&, int64_t id,
@@ -76,19 +123,35 @@ lsp::FormatResponse State::TextDocumentFormatting(logger::Logger& log, int64_t i
   return {lsp::ResponseTo(id), FormatDocument(*store)};
 }
 
-lsp::ReferencesResponse State::TextDocumentReferences(logger::Logger&, int64_t id,
-                                                      const std::string&, lsp::Position, bool) {
-  return {lsp::ResponseTo(id), std::nullopt};
+lsp::ReferencesResponse State::TextDocumentReferences(logger::Logger& log, int64_t id,
+                                                      const std::string& uri, lsp::Position pos,
+                                                      bool includeDeclaration) {
+  lsp::ReferencesResponse response{lsp::ResponseTo(id), std::nullopt};
+  std::optional<std::string> fileName = FileNameFromURI(uri);
+  if (!fileName) return response;
+  auto it = configs_.find(*fileName);
+  if (it == configs_.end() || !CanRename(it->second)) return response;
+  std::vector<lsp::Location> locations =
+      GetReferences(log, it->second, pos, *fileName, includeDeclaration);
+  if (!locations.empty()) response.result = std::move(locations);
+  return response;
 }
 
-lsp::PrepareRenameResponse State::PrepareRename(logger::Logger&, int64_t id, const std::string&,
-                                                lsp::Position) {
-  return {std::nullopt, lsp::ResponseTo(id)};
+lsp::PrepareRenameResponse State::PrepareRename(logger::Logger& log, int64_t id,
+                                                const std::string& uri, lsp::Position pos) {
+  const Store* store = Find(uri);
+  if (store == nullptr || !CanRename(*store)) return {std::nullopt, lsp::ResponseTo(id)};
+  return {GetPrepareRename(log, *store, pos), lsp::ResponseTo(id)};
 }
 
-lsp::RenameResponse State::TextDocumentRename(logger::Logger&, int64_t id, const std::string&,
-                                              lsp::Position, const std::string&) {
-  return {std::nullopt, lsp::ResponseTo(id)};
+lsp::RenameResponse State::TextDocumentRename(logger::Logger& log, int64_t id,
+                                              const std::string& uri, lsp::Position pos,
+                                              const std::string& newName) {
+  std::optional<std::string> fileName = FileNameFromURI(uri);
+  if (!fileName) return {std::nullopt, lsp::ResponseTo(id)};
+  auto it = configs_.find(*fileName);
+  if (it == configs_.end() || !CanRename(it->second)) return {std::nullopt, lsp::ResponseTo(id)};
+  return {GetRenameEdits(log, it->second, *fileName, pos, newName), lsp::ResponseTo(id)};
 }
 
 }  // namespace cw::server

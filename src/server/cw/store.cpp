@@ -13,6 +13,12 @@ FileType DetectFileType(std::string_view fileName) {
   return FileType::Unknown;
 }
 
+void to_json(nlohmann::ordered_json& j, const Store& store) {
+  j = nlohmann::ordered_json{{"AST", store.ast != nullptr},
+                             {"Document", store.document},
+                             {"FileType", static_cast<int>(store.fileType)}};
+}
+
 bool CanRename(const Store& store) {
   return store.ast != nullptr &&
          (store.fileType == FileType::Unit || store.fileType == FileType::Unknown);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace cw::ast {
 class IndexedAST;
 }
@@ -36,6 +38,9 @@ struct Store {
   std::string document;
   FileType fileType = FileType::Unknown;
 };
+
+// The JSON form written to the log: the text, the kind, and whether a tree is present.
+void to_json(nlohmann::ordered_json& j, const Store& store);
 
 // Whether the symbol features (definition of locals, references, rename)
 // apply: the document has a tree and is a unit file or of no known kind.

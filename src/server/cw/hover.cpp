@@ -1,0 +1,32 @@
+// The hover target from the cursor word.
+#include "server/cw/hover.h"
+
+#include "server/cw/rename.h"
+#include "server/cw/text.h"
+
+namespace cw::server {
+
+std::pair<std::string, std::string> GetHoverTargetWithContext(logger::Logger& log,
+                                                              const Store& store,
+                                                              lsp::Position position) {
+  std::string word = GetCursorWord(store.document, position.line, position.character);
+  if (word.empty()) {
+    log.Debug("No word found", "line", position.line, "character", position.character);
+    return {"", std::string(kContextNull)};
+  }
+  const size_t dot = word.find('.');
+  if (dot == std::string::npos || word.find('.', dot + 1) != std::string::npos) {
+    log.Debug("Invalid word found", "line", position.line, "character", position.character,
+              "word", word);
+    return {word, std::string(kContextNull)};
+  }
+  if (std::string_view(word).substr(0, dot) == kContextLocal) {
+    std::string local = word.substr(dot + 1);
+    log.Debug("Found local variable", "line", position.line, "character", position.character,
+              "local", local);
+    return {local, std::string(kContextLocal)};
+  }
+  return {word, std::string(kContextNull)};
+}
+
+}  // namespace cw::server

@@ -1,0 +1,22 @@
+// References through the rename target and its occurrences.
+#include "server/cw/references.h"
+
+#include "server/cw/rename.h"
+#include "server/cw/state.h"
+
+namespace cw::server {
+
+std::vector<lsp::Location> GetReferences(logger::Logger& log, const Store& store,
+                                         lsp::Position position, const std::string& fileName,
+                                         bool includeDeclaration) {
+  RenameTarget target = GetRenameTarget(log, store, position);
+  if (target.IsNull()) return {};
+  std::vector<lsp::Location> out;
+  for (const Occurrence& o : FindAllOccurrences(target, fileName, store)) {
+    if (o.isDefinition && !includeDeclaration) continue;
+    out.push_back(lsp::Location{URIFromFileName(o.file), o.range});
+  }
+  return out;
+}
+
+}  // namespace cw::server

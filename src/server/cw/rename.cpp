@@ -1,0 +1,114 @@
+// Locals under the cursor, their occurrences, and rename edits.
+#include "server/cw/rename.h"
+
+#include <algorithm>
+
+#include <re2/re2.h>
+
+#include "server/ast/indexed_ast.h"
+#include "server/ast/position.h"
+#include "server/ast/walk.h"
+#include "server/cw/state.h"
+
+namespace cw::server {
+
+namespace syn = hcl::syntax;
+
+bool IsValidIdentifier(std::string_view name) {
+  // Built once; RE2 matching is thread-safe and never backtracks.
+  static const RE2 hclIdentifierRE("^[A-Za-z_][A-Za-z0-9_-]*$");
+  return RE2::FullMatch(name, hclIdentifierRE);
+}
+
+bool rangeContainsPosition(const hcl::Range& range, lsp::Position position) {
+  const int64_t line = static_cast<int64_t>(position.line) + 1;
+  const int64_t column = static_cast<int64_t>(position.character) + 1;
+  if (line < range.start.line || line > range.end.line) return false;
+  if (line == range.start.line && column < range.start.column) return false;
+  if (line == range.end.line && column >= range.end.column) return false;
+  return true;
+}
+
+RenameTarget traversalTarget(const syn::ScopeTraversalExpr& expr, lsp::Position position) {
+  const hcl::Traversal& t = expr.traversal;
+  if (t.size() < 2 || !t[0].IsRoot() || t[0].name != kContextLocal || !t[1].IsAttr()) return {};
+  hcl::Range span = t[0].range;
+  span.end = t[1].range.end;
+  if (!rangeContainsPosition(span, position)) return {};
+  return RenameTarget{t[1].name, std::string(kContextLocal),
+                      ast::FromHCLRange(ast::TraverseAttrIdentRange(t[1]))};
+}
+
+RenameTarget GetRenameTarget(logger::Logger& log, const Store& store, lsp::Position position) {
+  if (store.ast == nullptr) {
+    log.Debug("No AST found for rename");
+    return {};
+  }
+  const ast::IndexedNode* node = store.ast->FindNodeAt(ast::ToHCLPos(position));
+  if (node == nullptr) {
+    log.Debug("No node at position", "line", position.line, "character", position.character);
+    return {};
+  }
+  if (const auto* expr = node->As<syn::ScopeTraversalExpr>()) {
+    return traversalTarget(*expr, position);
+  }
+  const ast::IndexedNode* attrNode = ast::FindFirstParentMatch(node, ast::IsAttribute);
+  if (attrNode == nullptr || !ast::IsLocalAttribute(attrNode)) return {};
+  const auto* attr = attrNode->As<syn::Attribute>();
+  if (!rangeContainsPosition(attr->name_range, position)) return {};
+  return RenameTarget{attr->name, std::string(kContextLocal), ast::FromHCLRange(attr->name_range)};
+}
+
+std::vector<Occurrence> definitionOccurrences(const RenameTarget& target,
+                                              const std::string& fileName,
+                                              const ast::IndexedAST& tree) {
+  if (target.context != kContextLocal) return {};
+  const ast::IndexedNode* node = tree.Locals().Find(target.name);
+  if (node == nullptr) return {};
+  const auto* attr = node->As<syn::Attribute>();
+  if (attr == nullptr) return {};
+  return {Occurrence{fileName, ast::FromHCLRange(attr->name_range), true}};
+}
+
+std::vector<Occurrence> FindAllOccurrences(const RenameTarget& target, const std::string& fileName,
+                                           const Store& store) {
+  if (target.IsNull() || store.ast == nullptr) return {};
+  std::vector<Occurrence> out = definitionOccurrences(target, fileName, *store.ast);
+  ast::WalkReferences(store.ast->HCLFile().body, target.context, target.name,
+                      [&](const syn::ScopeTraversalExpr&, const hcl::Range& nameRange) {
+                        out.push_back(Occurrence{fileName, ast::FromHCLRange(nameRange), false});
+                      });
+  std::stable_sort(out.begin(), out.end(), [](const Occurrence& a, const Occurrence& b) {
+    if (a.range.start.line != b.range.start.line) return a.range.start.line < b.range.start.line;
+    return a.range.start.character < b.range.start.character;
+  });
+  return out;
+}
+
+std::optional<lsp::PrepareRenameResult> GetPrepareRename(logger::Logger& log, const Store& store,
+                                                         lsp::Position position) {
+  RenameTarget target = GetRenameTarget(log, store, position);
+  if (target.IsNull()) return std::nullopt;
+  return lsp::PrepareRenameResult{target.name, target.identRange};
+}
+
+std::optional<lsp::WorkspaceEdit> GetRenameEdits(logger::Logger& log, const Store& store,
+                                                 const std::string& fileName,
+                                                 lsp::Position position,
+                                                 const std::string& newName) {
+  if (!IsValidIdentifier(newName)) {
+    log.Debug("Rejecting invalid identifier", "newName", newName);
+    return std::nullopt;
+  }
+  RenameTarget target = GetRenameTarget(log, store, position);
+  if (target.IsNull()) return std::nullopt;
+  std::vector<Occurrence> occurrences = FindAllOccurrences(target, fileName, store);
+  if (occurrences.empty()) return std::nullopt;
+  lsp::WorkspaceEdit edit;
+  for (const Occurrence& o : occurrences) {
+    edit.changes[URIFromFileName(o.file)].push_back(lsp::TextEdit{o.range, newName});
+  }
+  return edit;
+}
+
+}  // namespace cw::server
