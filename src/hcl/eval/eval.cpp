@@ -237,6 +237,21 @@ class Evaluator {
         return object(static_cast<const ObjectConsExpr&>(e), ctx);
       case NodeKind::ObjectConsKeyExpr: {
         const auto& k = static_cast<const ObjectConsKeyExpr&>(e);
+        // A bare dotted name could mean a reference or a literal key with
+        // periods; the reference refuses to guess.
+        if (!k.force_non_literal && k.wrapped != nullptr) {
+          const auto* trav = k.wrapped->As<ScopeTraversalExpr>();
+          if (trav != nullptr && trav->traversal.size() > 1) {
+            EvalResult r;
+            r.value = Value::DynamicVal();
+            r.diags.Add(makeDiag("Ambiguous attribute key",
+                                 "If this expression is intended to be a reference, wrap it in parentheses. If "
+                                 "it's instead intended as a literal name containing periods, wrap it in quotes to "
+                                 "create a string literal.",
+                                 e.range));
+            return r;
+          }
+        }
         std::string_view name = k.LiteralName();
         if (!name.empty()) return {Value::StringVal(name), {}};
         if (k.wrapped == nullptr) return {Value::DynamicVal(), {}};
