@@ -19,14 +19,15 @@ std::string makeDocument(int lines) {
   while (written < lines) {
     doc += "locals {\n";
     for (int i = 0; i < 20; ++i, ++n) {
-      doc += "  name_" + std::to_string(n) + " = \"${local.name_" + std::to_string(n > 0 ? n - 1 : 0) +
-             "}-" + std::to_string(n) + "\"\n";
+      doc += "  name_" + std::to_string(n) + " = \"${local.name_" +
+             std::to_string(n > 0 ? n - 1 : 0) + "}-" + std::to_string(n) + "\"\n";
     }
     doc += "}\n\ndependency \"d" + std::to_string(n) + "\" {\n  config_path = \"../d" +
            std::to_string(n) + "\"\n  mock_outputs = {\n    id   = \"mock\"\n    list = [1, 2, " +
            "local.name_" + std::to_string(n - 1) + "]\n  }\n}\n\n";
-    doc += "inputs = {\n  a = merge(local.name_1, { b = upper(local.name_2) })\n  c = [for x in "
-           "local.name_3 : x if x != \"\"]\n}\n\n";
+    doc +=
+        "inputs = {\n  a = merge(local.name_1, { b = upper(local.name_2) })\n  c = [for x in "
+        "local.name_3 : x if x != \"\"]\n}\n\n";
     written += 22 + 10 + 5;
   }
   return doc;
@@ -43,7 +44,8 @@ void BM_ParseOnly(benchmark::State& state) {
     cw::hcl::syntax::File f = cw::hcl::syntax::ParseConfig(doc, "copperwick.hcl");
     benchmark::DoNotOptimize(f.body);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(doc.size()));
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
@@ -53,7 +55,8 @@ void BM_ParseAndIndex(benchmark::State& state) {
     cw::ast::ParseResult r = cw::ast::ParseHCLFile("copperwick.hcl", doc);
     benchmark::DoNotOptimize(r.ast.get());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(doc.size()));
   state.counters["lines"] = 5000;
 }
 BENCHMARK(BM_ParseAndIndex)->Unit(benchmark::kMillisecond);

@@ -58,7 +58,15 @@ bool isDrive(std::string_view s) {
 // '#' and blanks are always escaped.
 bool isPathSafe(unsigned char c) {
   switch (c) {
-    case '/': case '$': case '&': case '+': case ',': case ':': case ';': case '=': case '@':
+    case '/':
+    case '$':
+    case '&':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '=':
+    case '@':
       return true;
     default:
       return false;
@@ -132,7 +140,8 @@ std::string URIFromFileName(std::string_view name, PathStyle style) {
     if (path.size() > 2 && path[0] == '/' && path[1] == '/' && path[2] != '/') {
       // UNC name: the first element is the host.
       size_t slash = path.find('/', 2);
-      std::string_view host = std::string_view(path).substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+      std::string_view host = std::string_view(path).substr(
+          2, slash == std::string::npos ? std::string::npos : slash - 2);
       appendEncoded(out, host);
       if (slash != std::string::npos) appendEncoded(out, std::string_view(path).substr(slash));
       return out;

@@ -17,8 +17,7 @@ namespace cw::platform {
 // than "localhost" has no POSIX name. Returns nothing for any other scheme,
 // a malformed percent escape, or a decoded NUL byte. Query and fragment are
 // ignored.
-std::optional<std::string> FileNameFromURI(std::string_view uri,
-                                           PathStyle style = kHostPathStyle);
+std::optional<std::string> FileNameFromURI(std::string_view uri, PathStyle style = kHostPathStyle);
 
 // The `file` URI of an absolute file name, percent-encoding every byte that a
 // URI path cannot hold literally (blanks, '%', '?', '#', control and

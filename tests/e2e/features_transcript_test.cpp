@@ -53,7 +53,8 @@ class FeaturesTranscript : public testing::Test {
   }
 
   static Json range(int l1, int c1, int l2, int c2) {
-    return {{"start", {{"line", l1}, {"character", c1}}}, {"end", {{"line", l2}, {"character", c2}}}};
+    return {{"start", {{"line", l1}, {"character", c1}}},
+            {"end", {{"line", l2}, {"character", c2}}}};
   }
 
   LspClient client_;
@@ -69,14 +70,15 @@ TEST_F(FeaturesTranscript, CompletionAtAnEmptyLineOffersEveryUnitSnippet) {
     EXPECT_EQ(item["textEdit"]["range"], range(4, 0, 4, 0));
     EXPECT_EQ(item["insertTextFormat"], 2);
   }
-  EXPECT_EQ(items[2].dump(),
-            R"({"label":"locals","kind":7,"documentation":{"kind":"markdown","value":"# locals\nThe locals block is used to define aliases for Copperwick expressions that can be referenced elsewhere in configuration."},"insertTextFormat":2,"textEdit":{"range":{"start":{"line":4,"character":0},"end":{"line":4,"character":0}},"newText":"locals {\n\t${1} = ${2}\n}"}})");
+  EXPECT_EQ(
+      items[2].dump(),
+      R"({"label":"locals","kind":7,"documentation":{"kind":"markdown","value":"# locals\nThe locals block is used to define aliases for Copperwick expressions that can be referenced elsewhere in configuration."},"insertTextFormat":2,"textEdit":{"range":{"start":{"line":4,"character":0},"end":{"line":4,"character":0}},"newText":"locals {\n\t${1} = ${2}\n}"}})");
 }
 
 TEST_F(FeaturesTranscript, FormattingReplacesTheDocument) {
-  int64_t id = client_.Request("textDocument/formatting",
-                               {{"textDocument", {{"uri", kUri}}},
-                                {"options", {{"tabSize", 2}, {"insertSpaces", true}}}});
+  int64_t id = client_.Request(
+      "textDocument/formatting",
+      {{"textDocument", {{"uri", kUri}}}, {"options", {{"tabSize", 2}, {"insertSpaces", true}}}});
   std::optional<Json> r = client_.AwaitResponse(id);
   ASSERT_TRUE(r);
   ASSERT_EQ((*r)["result"].size(), 1u);
@@ -88,9 +90,10 @@ TEST_F(FeaturesTranscript, FormattingReplacesTheDocument) {
 TEST_F(FeaturesTranscript, PrepareRenameAndRenameALocalUsedInATemplate) {
   // On the reference inside the template.
   Json prepared = ask("textDocument/prepareRename", 2, 24);
-  EXPECT_EQ(prepared.dump(),
-            R"({"result":{"placeholder":"region","range":{"start":{"line":2,"character":26},"end":{"line":2,"character":32}}},"id":)" +
-                std::to_string(prepared["id"].get<int64_t>()) + R"(,"jsonrpc":"2.0"})");
+  EXPECT_EQ(
+      prepared.dump(),
+      R"({"result":{"placeholder":"region","range":{"start":{"line":2,"character":26},"end":{"line":2,"character":32}}},"id":)" +
+          std::to_string(prepared["id"].get<int64_t>()) + R"(,"jsonrpc":"2.0"})");
 
   Json renamed = ask("textDocument/rename", 2, 24, {{"newName", "aws_region"}});
   Json edits = renamed["result"]["changes"][kUri];
@@ -109,11 +112,13 @@ TEST_F(FeaturesTranscript, ReferencesWithAndWithoutTheDeclaration) {
   EXPECT_EQ(with["result"][0], (Json{{"uri", kUri}, {"range", range(1, 2, 1, 8)}}));
   EXPECT_EQ(with["result"][2], (Json{{"uri", kUri}, {"range", range(6, 15, 6, 21)}}));
 
-  Json without = ask("textDocument/references", 6, 17, {{"context", {{"includeDeclaration", false}}}});
+  Json without =
+      ask("textDocument/references", 6, 17, {{"context", {{"includeDeclaration", false}}}});
   ASSERT_EQ(without["result"].size(), 2u);
   EXPECT_EQ(without["result"][0]["range"], range(2, 26, 2, 32));
 
-  Json nothing = ask("textDocument/references", 5, 1, {{"context", {{"includeDeclaration", true}}}});
+  Json nothing =
+      ask("textDocument/references", 5, 1, {{"context", {{"includeDeclaration", true}}}});
   EXPECT_TRUE(nothing.contains("result"));
   EXPECT_TRUE(nothing["result"].is_null());
 }

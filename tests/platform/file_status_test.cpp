@@ -12,7 +12,8 @@ namespace {
 
 TEST(FileStatusTest, ReportsFilesDirectoriesAndMissingPaths) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("cw_platform_stat_" + std::to_string(std::random_device{}()));
+  fs::path dir =
+      fs::temp_directory_path() / ("cw_platform_stat_" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
   std::ofstream(dir / "copperwick.hcl") << "x = 1\n";
 

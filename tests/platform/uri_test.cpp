@@ -56,20 +56,17 @@ TEST(UriTest, URIFromFileName) {
   EXPECT_EQ(URIFromFileName("/a b/c#d%e?f", P), "file:///a%20b/c%23d%25e%3Ff");
   EXPECT_EQ(URIFromFileName("/a+b/c=d@e,f;g$h&i", P), "file:///a+b/c=d@e,f;g$h&i");
   EXPECT_EQ(URIFromFileName("/\xC3\xA9", P), "file:///%C3%A9");
-  EXPECT_EQ(URIFromFileName("C:\\Users\\u\\copperwick.hcl", W), "file:///C:/Users/u/copperwick.hcl");
+  EXPECT_EQ(URIFromFileName("C:\\Users\\u\\copperwick.hcl", W),
+            "file:///C:/Users/u/copperwick.hcl");
   EXPECT_EQ(URIFromFileName("\\\\srv\\share\\x", W), "file://srv/share/x");
 }
 
 TEST(UriTest, NameToURIAndBackGivesTheSameName) {
   const std::pair<PathStyle, const char*> names[] = {
-      {P, "/home/u/copperwick.hcl"},
-      {P, "/with space/and%percent/a?b#c.hcl"},
-      {P, "/C:/looks/like/a/drive"},
-      {P, "/back\\slash/x"},
-      {P, "/\xC3\xA9t\xC3\xA9/\xE2\x82\xAC"},
-      {P, "/"},
-      {W, "C:\\Users\\u\\copperwick.hcl"},
-      {W, "d:\\a b\\c:d"},
+      {P, "/home/u/copperwick.hcl"},          {P, "/with space/and%percent/a?b#c.hcl"},
+      {P, "/C:/looks/like/a/drive"},          {P, "/back\\slash/x"},
+      {P, "/\xC3\xA9t\xC3\xA9/\xE2\x82\xAC"}, {P, "/"},
+      {W, "C:\\Users\\u\\copperwick.hcl"},    {W, "d:\\a b\\c:d"},
       {W, "\\\\srv\\share\\dir\\x.hcl"},
   };
   for (const auto& [style, name] : names) {

@@ -16,8 +16,8 @@ std::pair<std::string, std::string> GetHoverTargetWithContext(logger::Logger& lo
   }
   const size_t dot = word.find('.');
   if (dot == std::string::npos || word.find('.', dot + 1) != std::string::npos) {
-    log.Debug("Invalid word found", "line", position.line, "character", position.character,
-              "word", word);
+    log.Debug("Invalid word found", "line", position.line, "character", position.character, "word",
+              word);
     return {word, std::string(kContextNull)};
   }
   if (std::string_view(word).substr(0, dot) == kContextLocal) {

@@ -101,7 +101,8 @@ lsp::DefinitionResponse State::Definition(logger::Logger& log, int64_t id, const
     return empty;
   }
   if (context == kContextLocal) {
-    if (std::optional<lsp::Location> loc = FindLocalDefinition(log, store, *fileName, pos, target)) {
+    if (std::optional<lsp::Location> loc =
+            FindLocalDefinition(log, store, *fileName, pos, target)) {
       return {lsp::ResponseTo(id), *loc};
     }
   }

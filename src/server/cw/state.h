@@ -36,8 +36,8 @@ class State {
   lsp::ReferencesResponse TextDocumentReferences(logger::Logger& log, int64_t id,
                                                  const std::string& uri, lsp::Position pos,
                                                  bool includeDeclaration);
-  lsp::PrepareRenameResponse PrepareRename(logger::Logger& log, int64_t id,
-                                           const std::string& uri, lsp::Position pos);
+  lsp::PrepareRenameResponse PrepareRename(logger::Logger& log, int64_t id, const std::string& uri,
+                                           lsp::Position pos);
   lsp::RenameResponse TextDocumentRename(logger::Logger& log, int64_t id, const std::string& uri,
                                          lsp::Position pos, const std::string& newName);
 

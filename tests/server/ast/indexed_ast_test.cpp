@@ -59,10 +59,12 @@ void checkFind(const FindCase& c) {
 TEST(FindNodeAtTest, LineNodesAndClimb) {
   const FindCase cases[] = {
       {"attribute name", "locals {\n  na|me = local.region\n}\n", "[2:3-2:22] Attribute"},
-      {"reference value", "locals {\n  name = loc|al.region\n}\n", "[2:10-2:22] ScopeTraversalExpr"},
+      {"reference value", "locals {\n  name = loc|al.region\n}\n",
+       "[2:10-2:22] ScopeTraversalExpr"},
       {"on the dot of the reference", "locals {\n  name = local|.region\n}\n",
        "[2:10-2:22] ScopeTraversalExpr"},
-      {"equals sign belongs to the attribute", "locals {\n  name |= 1\n}\n", "[2:3-2:11] Attribute"},
+      {"equals sign belongs to the attribute", "locals {\n  name |= 1\n}\n",
+       "[2:3-2:11] Attribute"},
       {"end of the attribute is exclusive", "locals {\n  name = 1|\n}\n", "[1:8-3:2] Body"},
       {"blank line inside a block", "locals {\n  a = 1\n|\n  b = 2\n}\n", "none"},
       {"closing brace line", "locals {\n  a = 1\n|}\n", "none"},
@@ -98,7 +100,8 @@ TEST(IndexTest, NodesOfALineInEntryOrder) {
   // Parent chain of a local: attribute, group, body, block, group, file body.
   const IndexedNode* attr = r.ast->Index().At(2)[1];
   std::vector<std::string> chain;
-  for (const IndexedNode* n = attr; n != nullptr; n = n->parent) chain.push_back(n->node->KindName());
+  for (const IndexedNode* n = attr; n != nullptr; n = n->parent)
+    chain.push_back(n->node->KindName());
   EXPECT_EQ(chain, (std::vector<std::string>{"Attribute", "Attributes", "Body", "Block", "Blocks",
                                              "Body"}));
   EXPECT_EQ(r.ast->Root()->parent, nullptr);
@@ -119,7 +122,8 @@ TEST(IndexTest, SyntaxErrorsStillGiveATreeAndTheError) {
 
 std::vector<std::string> keys(const Scope& s) {
   std::vector<std::string> out;
-  for (const auto& [k, v] : s.Entries()) out.push_back(k + "@" + std::to_string(v->Range().start.line));
+  for (const auto& [k, v] : s.Entries())
+    out.push_back(k + "@" + std::to_string(v->Range().start.line));
   return out;
 }
 
@@ -132,17 +136,30 @@ TEST(ScopeTest, LocalsAndIncludes) {
   };
   const Case cases[] = {
       {"locals of several blocks, the last one wins",
-       "locals {\n  a = 1\n  b = 2\n}\nlocals {\n  a = 3\n}\n", {"a@6", "b@3"}, {}},
+       "locals {\n  a = 1\n  b = 2\n}\nlocals {\n  a = 3\n}\n",
+       {"a@6", "b@3"},
+       {}},
       {"attributes outside locals are not locals",
-       "a = 1\ninputs = { b = 1 }\nterraform {\n  c = 1\n}\n", {}, {}},
+       "a = 1\ninputs = { b = 1 }\nterraform {\n  c = 1\n}\n",
+       {},
+       {}},
       {"a locals block nested in another block counts",
-       "generate \"x\" {\n  locals {\n    n = 1\n  }\n}\n", {"n@3"}, {}},
-      {"object keys inside a local are not locals", "locals {\n  m = {\n    k = 1\n  }\n}\n",
-       {"m@2"}, {}},
+       "generate \"x\" {\n  locals {\n    n = 1\n  }\n}\n",
+       {"n@3"},
+       {}},
+      {"object keys inside a local are not locals",
+       "locals {\n  m = {\n    k = 1\n  }\n}\n",
+       {"m@2"},
+       {}},
       {"labelled includes by first label; unlabelled ones left out",
-       "include \"root\" {\n  path = \"a\"\n}\ninclude {\n  path = \"b\"\n}\ninclude \"env\" \"x\" {\n}\n",
-       {}, {"env@7", "root@1"}},
-      {"the later include of a label wins", "include \"r\" {\n}\ninclude \"r\" {\n}\n", {}, {"r@3"}},
+       "include \"root\" {\n  path = \"a\"\n}\ninclude {\n  path = \"b\"\n}\ninclude \"env\" \"x\" "
+       "{\n}\n",
+       {},
+       {"env@7", "root@1"}},
+      {"the later include of a label wins",
+       "include \"r\" {\n}\ninclude \"r\" {\n}\n",
+       {},
+       {"r@3"}},
   };
   for (const Case& c : cases) {
     ParseResult r = ParseHCLFile("t.hcl", c.text);
@@ -174,7 +191,8 @@ TEST(LabelTest, IncludeAndDependencyLabels) {
        "root", nullptr},
       {"any attribute of an include", "include \"root\" {\n  path = \"a\"\n  ex|pose = true\n}\n",
        "root", nullptr},
-      {"include header is no attribute", "incl|ude \"root\" {\n  path = \"a\"\n}\n", nullptr, nullptr},
+      {"include header is no attribute", "incl|ude \"root\" {\n  path = \"a\"\n}\n", nullptr,
+       nullptr},
       {"unlabelled include", "include {\n  path = \"a|\"\n}\n", nullptr, nullptr},
       {"dependency config_path value", "dependency \"vpc\" {\n  config_path = \"../v|pc\"\n}\n",
        nullptr, "vpc"},

@@ -12,11 +12,26 @@
 namespace cw::server {
 namespace {
 
-const std::vector<std::string> kUnitLabels = {
-    "dependency", "inputs", "locals", "feature", "terraform", "remote_state", "include",
-    "dependencies", "generate", "engine", "exclude", "download_dir", "prevent_destroy", "iam_role",
-    "iam_assume_role_duration", "iam_assume_role_session_name", "iam_web_identity_token",
-    "terraform_binary", "terraform_version_constraint", "copperwick_version_constraint"};
+const std::vector<std::string> kUnitLabels = {"dependency",
+                                              "inputs",
+                                              "locals",
+                                              "feature",
+                                              "terraform",
+                                              "remote_state",
+                                              "include",
+                                              "dependencies",
+                                              "generate",
+                                              "engine",
+                                              "exclude",
+                                              "download_dir",
+                                              "prevent_destroy",
+                                              "iam_role",
+                                              "iam_assume_role_duration",
+                                              "iam_assume_role_session_name",
+                                              "iam_web_identity_token",
+                                              "terraform_binary",
+                                              "terraform_version_constraint",
+                                              "copperwick_version_constraint"};
 
 std::vector<std::string> labels(const std::vector<lsp::CompletionItem>& items) {
   std::vector<std::string> out;
@@ -50,13 +65,18 @@ TEST(CompletionTest, FiltersByCursorWord) {
   const Case cases[] = {
       {"empty line offers every unit item", FileType::Unit, "a = 1\n|\n", kUnitLabels},
       {"prefix keeps table order", FileType::Unit, "dep|", {"dependency", "dependencies"}},
-      {"iam_ prefix", FileType::Unit, "iam_|",
+      {"iam_ prefix",
+       FileType::Unit,
+       "iam_|",
        {"iam_role", "iam_assume_role_duration", "iam_assume_role_session_name",
         "iam_web_identity_token"}},
       {"case-sensitive", FileType::Unit, "Dep|", {}},
       {"indented word", FileType::Unit, "    inc|", {"include"}},
       {"a dot never matches", FileType::Unit, "local.|", {}},
-      {"cursor inside the word uses all of it", FileType::Unit, "ter|raform_b", {"terraform_binary"}},
+      {"cursor inside the word uses all of it",
+       FileType::Unit,
+       "ter|raform_b",
+       {"terraform_binary"}},
       {"stack file", FileType::Stack, "s|", {"stack"}},
       {"stack file, empty word", FileType::Stack, "|", {"unit", "stack", "locals"}},
       {"values file", FileType::Values, "|", {}},
@@ -109,8 +129,9 @@ TEST(CompletionTest, ItemsCarryHeadingDocumentationAndSnippets) {
 
 TEST(CompletionTest, JsonFormOfAnItem) {
   lsp::Json j = NewStackCompletions({1, 0})[0];
-  EXPECT_EQ(j.dump(),
-            R"({"label":"unit","kind":7,"documentation":{"kind":"markdown","value":"# unit\nThe unit block references a Copperwick unit to include in this stack."},"insertTextFormat":2,"textEdit":{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":0}},"newText":"unit \"${1}\" {\n\tsource = \"${2}\"\n\tpath   = \"${3}\"\n}"}})");
+  EXPECT_EQ(
+      j.dump(),
+      R"({"label":"unit","kind":7,"documentation":{"kind":"markdown","value":"# unit\nThe unit block references a Copperwick unit to include in this stack."},"insertTextFormat":2,"textEdit":{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":0}},"newText":"unit \"${1}\" {\n\tsource = \"${2}\"\n\tpath   = \"${3}\"\n}"}})");
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ void check(const Case& c) {
   State state;
   Fixture f = ParseFixture(c.fixture);
   state.OpenDocument(log.get(), c.uri, f.text);
-  lsp::ReferencesResponse r =
-      state.TextDocumentReferences(log.get(), 6, c.uri, {f.line, f.character}, c.includeDeclaration);
+  lsp::ReferencesResponse r = state.TextDocumentReferences(
+      log.get(), 6, c.uri, {f.line, f.character}, c.includeDeclaration);
   EXPECT_EQ(r.response.id, 6);
   if (c.want.empty()) {
     EXPECT_FALSE(r.result.has_value()) << c.name;
@@ -51,18 +51,34 @@ const char* const kTwoUses =
 
 TEST(ReferencesTest, LocalsInDocumentOrder) {
   const Case cases[] = {
-      {"with the declaration, in document order", kUnitURI, kTwoUses, true,
+      {"with the declaration, in document order",
+       kUnitURI,
+       kTwoUses,
+       true,
        {"0:21-0:22", "2:2-2:3", "3:15-3:16"}},
       {"without the declaration", kUnitURI, kTwoUses, false, {"0:21-0:22", "3:15-3:16"}},
-      {"from the declaration's name", kUnitURI, "locals {\n  |x = 1\n}\nb = local.x\n", true,
+      {"from the declaration's name",
+       kUnitURI,
+       "locals {\n  |x = 1\n}\nb = local.x\n",
+       true,
        {"1:2-1:3", "3:10-3:11"}},
-      {"defined but unused, without the declaration", kUnitURI, "locals {\n  |x = 1\n}\n", false, {}},
-      {"defined but unused, with the declaration", kUnitURI, "locals {\n  |x = 1\n}\n", true,
+      {"defined but unused, without the declaration",
+       kUnitURI,
+       "locals {\n  |x = 1\n}\n",
+       false,
+       {}},
+      {"defined but unused, with the declaration",
+       kUnitURI,
+       "locals {\n  |x = 1\n}\n",
+       true,
        {"1:2-1:3"}},
       {"on a value", kUnitURI, "locals {\n  x = |1\n}\n", true, {}},
       {"on a block header", kUnitURI, "loc|als {\n  x = 1\n}\n", true, {}},
       {"attribute outside locals", kUnitURI, "|x = 1\nb = local.x\n", true, {}},
-      {"unknown kind resolves locals too", "file:///w/root.hcl", "locals {\n  |x = 1\n}\n", true,
+      {"unknown kind resolves locals too",
+       "file:///w/root.hcl",
+       "locals {\n  |x = 1\n}\n",
+       true,
        {"1:2-1:3"}},
       {"stack file", "file:///w/copperwick.stack.hcl", "locals {\n  |x = 1\n}\n", true, {}},
       {"values file", "file:///w/copperwick.values.hcl", "locals {\n  |x = 1\n}\n", true, {}},

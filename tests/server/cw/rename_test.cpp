@@ -16,14 +16,14 @@ namespace {
 // Every form a local's name can be written in, with the cursor marker added
 // by each case.
 const char* const kDoc =
-    "locals {\n"                          // 0
-    "  region = \"x\"\n"                  // 1
-    "  zone   = \"${local.region}-a\"\n"  // 2
-    "}\n"                                 // 3
-    "inputs = {\n"                        // 4
-    "  id    = local.region.id\n"         // 5
-    "  first = local.region[0]\n"         // 6
-    "  index = local[\"region\"]\n"       // 7
+    "locals {\n"                             // 0
+    "  region = \"x\"\n"                     // 1
+    "  zone   = \"${local.region}-a\"\n"     // 2
+    "}\n"                                    // 3
+    "inputs = {\n"                           // 4
+    "  id    = local.region.id\n"            // 5
+    "  first = local.region[0]\n"            // 6
+    "  index = local[\"region\"]\n"          // 7
     "  other = f(var.region, local.zone)\n"  // 8
     "}\n";
 
@@ -96,8 +96,8 @@ TEST(RenameTargetTest, RangeContainsPositionIsEndExclusive) {
   // Lines 2 to 3, columns 5 (inclusive) to 3 (exclusive), one-based.
   hcl::Range r{nullptr, {2, 5, 0}, {3, 3, 0}};
   const std::pair<lsp::Position, bool> cases[] = {
-      {{1, 4}, true},  {{1, 3}, false}, {{1, 100}, true}, {{2, 0}, true},
-      {{2, 1}, true},  {{2, 2}, false}, {{0, 9}, false},  {{3, 0}, false},
+      {{1, 4}, true}, {{1, 3}, false}, {{1, 100}, true}, {{2, 0}, true},
+      {{2, 1}, true}, {{2, 2}, false}, {{0, 9}, false},  {{3, 0}, false},
   };
   for (const auto& [pos, want] : cases) {
     EXPECT_EQ(rangeContainsPosition(r, pos), want) << pos.line << ":" << pos.character;
@@ -135,8 +135,8 @@ TEST(IdentifierTest, IsValidIdentifier) {
   for (const char* ok : {"region", "my-region", "_x", "A9_b-c", "x"}) {
     EXPECT_TRUE(IsValidIdentifier(ok)) << ok;
   }
-  for (const char* bad : {"", "2region", "my region", "r\xC3\xA9gion", "-x", "a.b", "a\n",
-                          "\nb", "x$"}) {
+  for (const char* bad :
+       {"", "2region", "my region", "r\xC3\xA9gion", "-x", "a.b", "a\n", "\nb", "x$"}) {
     EXPECT_FALSE(IsValidIdentifier(bad)) << bad;
   }
   EXPECT_FALSE(IsValidIdentifier(std::string_view("a\0b", 3)));
@@ -160,7 +160,8 @@ TEST(RenameTest, EditsFromAnyOccurrence) {
     State state;
     Fixture f = ParseFixture(fixture);
     state.OpenDocument(log.get(), kUnitURI, f.text);
-    lsp::RenameResponse r = state.TextDocumentRename(log.get(), 4, kUnitURI, {f.line, f.character}, "area");
+    lsp::RenameResponse r =
+        state.TextDocumentRename(log.get(), 4, kUnitURI, {f.line, f.character}, "area");
     EXPECT_EQ(edits(r.result), want) << fixture;
     EXPECT_EQ(r.response.id, 4);
   }
@@ -188,7 +189,8 @@ TEST(RenameTest, RefusalsAnswerNull) {
     State state;
     Fixture f = ParseFixture(c.fixture);
     state.OpenDocument(log.get(), c.uri, f.text);
-    lsp::RenameResponse r = state.TextDocumentRename(log.get(), 1, c.uri, {f.line, f.character}, c.newName);
+    lsp::RenameResponse r =
+        state.TextDocumentRename(log.get(), 1, c.uri, {f.line, f.character}, c.newName);
     EXPECT_FALSE(r.result.has_value()) << c.name;
     auto rejected = log.With("Rejecting invalid identifier");
     EXPECT_EQ(rejected.size(), c.rejectedName ? 1u : 0u) << c.name;
@@ -207,7 +209,8 @@ TEST(RenameTest, HyphenatedAndUnchangedNamesAreCarriedOut) {
   State state;
   Fixture f = ParseFixture("locals {\n  a = 1\n  b = local.|a\n}\n");
   state.OpenDocument(log.get(), "file:///w/other.hcl", f.text);
-  lsp::RenameResponse r = state.TextDocumentRename(log.get(), 1, "file:///w/other.hcl", {f.line, f.character}, "my-a");
+  lsp::RenameResponse r =
+      state.TextDocumentRename(log.get(), 1, "file:///w/other.hcl", {f.line, f.character}, "my-a");
   EXPECT_EQ(edits(r.result), (std::vector<std::string>{"file:///w/other.hcl 1:2-1:3 my-a",
                                                        "file:///w/other.hcl 2:12-2:13 my-a"}));
   r = state.TextDocumentRename(log.get(), 2, "file:///w/other.hcl", {f.line, f.character}, "a");
@@ -236,7 +239,8 @@ TEST(PrepareRenameTest, PlaceholderAndNameRange) {
     State state;
     Fixture f = ParseFixture(c.fixture);
     state.OpenDocument(log.get(), kUnitURI, f.text);
-    lsp::PrepareRenameResponse r = state.PrepareRename(log.get(), 8, kUnitURI, {f.line, f.character});
+    lsp::PrepareRenameResponse r =
+        state.PrepareRename(log.get(), 8, kUnitURI, {f.line, f.character});
     if (c.placeholder == nullptr) {
       EXPECT_FALSE(r.result.has_value()) << c.name;
       continue;

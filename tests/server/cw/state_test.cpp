@@ -100,11 +100,13 @@ TEST(StateTest, FormattingAnUnchangedOrBrokenDocumentStillSendsOneEdit) {
   EXPECT_EQ(same.result[0].newText, "a = 1\n");
 
   state.OpenDocument(log.get(), "file:///w/copperwick.hcl", "b {\n  x=1\n");
-  lsp::FormatResponse broken = state.TextDocumentFormatting(log.get(), 2, "file:///w/copperwick.hcl");
+  lsp::FormatResponse broken =
+      state.TextDocumentFormatting(log.get(), 2, "file:///w/copperwick.hcl");
   ASSERT_EQ(broken.result.size(), 1u);
   EXPECT_EQ(broken.result[0].range, (lsp::Range{{0, 0}, {2, 0}}));
 
-  EXPECT_TRUE(state.TextDocumentFormatting(log.get(), 3, "file:///w/never-opened.hcl").result.empty());
+  EXPECT_TRUE(
+      state.TextDocumentFormatting(log.get(), 3, "file:///w/never-opened.hcl").result.empty());
 }
 
 }  // namespace
