@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   cw::hcl::LexResult lexed = cw::hcl::LexConfig(src, nullptr);
   check(!lexed.tokens.empty() && lexed.tokens.back().type == cw::hcl::TokenType::EOF_);
-  int64_t at = 0;
+  // A leading byte order mark is skipped, not tokenized.
+  int64_t at = src.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   for (const cw::hcl::Token& t : lexed.tokens) {
     // Only spaces and tabs may lie between tokens; every other byte is in one.
     for (int64_t b = at; b < t.range.start.byte; b++) check(src[b] == ' ' || src[b] == '\t');

@@ -83,6 +83,12 @@ class Scanner {
   }
 
   LexResult Run() {
+    // A byte order mark at the start of the text is not part of the language;
+    // it is skipped without taking a column.
+    if (src_.substr(0, 3) == "\xEF\xBB\xBF") {
+      p_ = 3;
+      pos_.byte += 3;
+    }
     while (p_ < n_) {
       switch (stack_.back().mode) {
         case Mode::Normal: normal(); break;

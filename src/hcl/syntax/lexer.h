@@ -13,6 +13,11 @@ namespace cw::hcl {
 // the position of src[0], normally line 1 column 1 byte 0. Tokens view src;
 // the caller keeps src alive. Any input, including invalid UTF-8 and
 // unterminated strings, gives a token list ending with EOF plus diagnostics.
+//
+// Every byte of src is in exactly one token except a leading UTF-8 byte
+// order mark and the spaces and tabs between tokens (normal mode only); a
+// tool that rebuilds the text takes those from the gaps between the tokens'
+// byte ranges.
 LexResult LexConfig(std::string_view src, std::shared_ptr<const std::string> filename,
                     Pos start = {1, 1, 0});
 

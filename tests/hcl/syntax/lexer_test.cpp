@@ -87,7 +87,8 @@ json lexJson(const LexResult& r) {
 void checkLossless(std::string_view src, const LexResult& r) {
   ASSERT_FALSE(r.tokens.empty());
   EXPECT_EQ(r.tokens.back().type, TokenType::EOF_);
-  int64_t at = 0;
+  // A leading byte order mark is skipped, not tokenized.
+  int64_t at = src.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   Pos prevEnd{1, 1, 0};
   for (size_t i = 0; i < r.tokens.size(); i++) {
     const Token& t = r.tokens[i];
