@@ -1,11 +1,38 @@
-// Fuzz target: arbitrary bytes through the frame scanner, Split and DecodeMessage.
+// Fuzz target: arbitrary bytes through the frame scanner, Split and DecodeMessage, and each
+// decoded body through the lenient decoders of the received records.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "server/lsp/messages.h"
 #include "server/rpc/framing.h"
 #include "server/rpc/scanner.h"
+
+namespace {
+
+template <class Record>
+void decodeOne(std::string_view body) {
+  Record r;
+  (void)cw::lsp::Decode(body, r);
+}
+
+void decodeAll(std::string_view body) {
+  decodeOne<cw::lsp::InitializeRequest>(body);
+  decodeOne<cw::lsp::DidOpenTextDocumentNotification>(body);
+  decodeOne<cw::lsp::DidChangeTextDocumentNotification>(body);
+  decodeOne<cw::lsp::HoverRequest>(body);
+  decodeOne<cw::lsp::CompletionRequest>(body);
+  decodeOne<cw::lsp::FormatRequest>(body);
+  decodeOne<cw::lsp::ReferencesRequest>(body);
+  decodeOne<cw::lsp::RenameRequest>(body);
+  // What the server logs of a change list must always encode.
+  cw::lsp::DidChangeTextDocumentNotification change;
+  (void)cw::lsp::Decode(body, change);
+  (void)cw::rpc::EncodeMessage(nlohmann::ordered_json(change.params.contentChanges));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -39,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (consumed > input.size()) __builtin_trap();
     cw::rpc::DecodedMessage m = cw::rpc::DecodeMessage(token);
     if (!m.error && m.content.size() > token.size() + token.size() * 2) __builtin_trap();
+    if (!m.error) decodeAll(m.content);
   }
   return 0;
 }
