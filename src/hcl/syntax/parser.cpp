@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "hcl/syntax/lexer.h"
@@ -181,7 +182,8 @@ class Parser {
     Parser& p;
     explicit DepthGuard(Parser& parser) : p(parser) { ++p.depth_; }
     ~DepthGuard() { --p.depth_; }
-    bool exceeded() const { return p.depth_ > kMaxNestingDepth; }
+    // The outermost expression or body counts as level zero.
+    bool exceeded() const { return p.depth_ > kMaxNestingDepth + 1; }
   };
 
   // ---- Recovery ---------------------------------------------------------------
@@ -340,6 +342,7 @@ void Parser::finishBody(Body* body, std::vector<Attribute*> attrs, std::vector<B
 Body* Parser::parseBody(TT end) {
   std::vector<Attribute*> attrs;
   std::vector<Block*> blocks;
+  std::unordered_map<std::string_view, const Attribute*> names;
   const Range startRange = prevRange();
   Range endRange;
 
@@ -361,11 +364,20 @@ Body* Parser::parseBody(TT end) {
         blocks.push_back(block);
       } else if (auto* attr = const_cast<Attribute*>(item->As<Attribute>())) {
         const Attribute* existing = nullptr;
-        for (const Attribute* a : attrs) {
-          if (a->name == attr->name) {
-            existing = a;
-            break;
+        if (attrs.size() < 16) {
+          for (const Attribute* a : attrs) {
+            if (a->name == attr->name) {
+              existing = a;
+              break;
+            }
           }
+        } else {
+          // Large bodies (big locals blocks) would make the scan quadratic.
+          if (names.empty()) {
+            for (const Attribute* a : attrs) names.emplace(a->name, a);
+          }
+          auto it = names.find(attr->name);
+          if (it != names.end()) existing = it->second;
         }
         if (existing) {
           error("Attribute redefined",
@@ -375,6 +387,7 @@ Body* Parser::parseBody(TT end) {
                 attr->name_range);
         } else {
           attrs.push_back(attr);
+          if (!names.empty()) names.emplace(attr->name, attr);
         }
       }
       continue;
@@ -499,8 +512,8 @@ void Parser::parseQuotedLabel(std::string& label, Range& range) {
       continue;
     }
     if (tok.type == TT::EOF_) {
-      error("Unterminated template string", "No closing marker was found for the string.", tok.range(),
-            Between(oQuote.range(), tok.range()));
+      error("Unterminated string literal", "Unable to find the closing quote mark before the end of the file.",
+            tok.range(), Between(oQuote.range(), tok.range()));
       endRange = tok.range();
       break;
     }
@@ -813,7 +826,15 @@ Expr* Parser::parseWithTraversals() {
 }
 
 Value Parser::numberValue(const Tok& tok) {
-  std::optional<Number> n = Number::Parse(tok.bytes());
+  std::string_view text = tok.bytes();
+  // Most literals are small integers: skip the general decimal reader.
+  if (!text.empty() && text.size() <= 15 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int64_t v = 0;
+    for (char c : text) v = v * 10 + (c - '0');
+    return Value::NumberVal(Number::FromInt64(v, Number::kDefaultPrecision));
+  }
+  std::optional<Number> n = Number::Parse(text);
   if (!n) {
     error("Invalid number literal", "Failed to recognize the value of this number literal.", tok.range());
     return Value::Unknown(Type::Number());
@@ -1012,9 +1033,10 @@ Expr* Parser::parseTraversals(Expr* from) {
       } else {
         close = read();
         if (close.type != TT::CBrack && !recovery_) {
+          // The reference points at the bracket it finally resynchronised on.
+          close = recover(TT::CBrack);
           error("Missing close bracket on index", "The index operator must end with a closing bracket (\"]\").",
                 close.range());
-          close = recover(TT::CBrack);
         }
       }
       popNewlines();
@@ -1198,6 +1220,14 @@ Expr* Parser::finishFunctionCall(const Tok& name) {
       } else {
         closeTok = read();
       }
+      break;
+    }
+    if (sep.type == TT::EOF_) {
+      error("Unterminated function call",
+            "There is no closing parenthesis for this function call before the end of the file. This may "
+            "be caused by incorrect parethesis nesting elsewhere in this file.",
+            Between(name.range(), openTok.range()));
+      closeTok = recover(TT::CParen);
       break;
     }
     if (sep.type != TT::Comma) {
@@ -1824,9 +1854,14 @@ class TemplateParser {
   Expr* parseExpr() {
     TemplatePart& next = peek();
     switch (next.kind) {
-      case TemplatePart::Kind::Literal:
+      case TemplatePart::Kind::Literal: {
         read();
-        return literal(Value::StringVal(next.val), next.range);
+        // ASCII text is already in normal form.
+        bool ascii = std::all_of(next.val.begin(), next.val.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        return literal(ascii ? Value::StringValNormalized(std::move(next.val)) : Value::StringVal(next.val),
+                       next.range);
+      }
       case TemplatePart::Kind::Interp:
         read();
         return next.expr;
@@ -2027,6 +2062,7 @@ File ParseConfig(std::string_view src, std::string_view filename, Pos start) {
   auto name = std::make_shared<const std::string>(filename);
   LexResult lexed = LexConfig(src, name, start);
   auto arena = std::make_shared<NodeArena>();
+  arena->Reserve(lexed.tokens.size());
   File file;
   file.diags = std::move(lexed.diags);
   Parser p(lexed.tokens, *arena, file.diags);

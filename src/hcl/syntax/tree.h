@@ -443,6 +443,9 @@ class NodeArena {
     return t;
   }
 
+  // Prepares for about `nodes` nodes (a hint; any number may follow).
+  void Reserve(size_t nodes) { dtors_.reserve(nodes); }
+
   // Bytes held in the arena's blocks (not counting heap memory that node
   // members such as vectors and strings own).
   size_t BytesReserved() const { return reserved_; }
