@@ -665,7 +665,8 @@ Body* Parser::parseSingleAttrBody(const Tok& /*blockIdent*/) {
   // A one-line block must close right after its argument.
   Tok end = peek();
   if (end.type != TT::CBrace) {
-    // Reported even while recovering, as the reference does.
+    // Line breaks and commas are reported even while recovering, as the
+    // reference does.
     {
       if (end.type == TT::Newline || end.type == TT::EOF_) {
         error("Invalid single-argument block definition",
@@ -678,7 +679,7 @@ Body* Parser::parseSingleAttrBody(const Tok& /*blockIdent*/) {
               "Single-line block syntax can include only one argument definition. To define multiple "
               "arguments, use the multi-line block syntax with one argument definition per line.",
               end.range());
-      } else {
+      } else if (!recovery_) {
         error("Invalid single-argument block definition",
               "A single-line block definition must end with a closing brace immediately after its "
               "single argument definition.",

@@ -1,0 +1,5 @@
+a = "%{ if x }a%{ else }b%{ else }c%{ endif }"
+b = "%{ for x in y }a%{ else }b%{ endfor }"
+c = "%{ iff x }"
+d = "%{ endif }"
+e = "%{ if x } y"

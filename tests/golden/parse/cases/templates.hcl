@@ -1,0 +1,8 @@
+a = "plain"
+b = "${x}"
+c = "a ${x} b ${y.z}"
+d = "esc \n \t \" \\ \u00e9 \U0001F600 $${no} %%{no}"
+e = "%{ if c }yes%{ else }no%{ endif }"
+f = "%{ for k, v in m }${k}=${v};%{ endfor }"
+g = "  ${~ x ~}  %{~ if c ~}  t  %{~ endif ~}  "
+h = ""
