@@ -786,8 +786,12 @@ class Evaluator {
     }
     if (!sv.IsKnown()) {
       // An unknown non-sequence might turn out null (an empty tuple) or not
-      // (a one-element tuple), so not even the type is known.
-      if (upgrade) return out;
+      // (a one-element tuple), so not even the type is known; the
+      // per-element expression is still checked against the element's type.
+      if (upgrade) {
+        splatType(e, ctx, Type::Tuple({ty}), &out.diags);
+        return out;
+      }
       out.value = Value::Unknown(splatType(e, ctx, ty, &out.diags));
       return out;
     }

@@ -84,14 +84,12 @@ EvalResult indexSequence(const Value& coll, const Value& key, const Range& range
     if (!coll.IsKnown()) return ok(Value::Unknown(ty.TupleElements()[static_cast<size_t>(*idx)]));
     return ok(coll.Elements()[static_cast<size_t>(*idx)]);
   }
-  if (len == 0) {
-    return fail(errorAt("Invalid index", std::string(kNoElement) + ": the collection has no elements.", range));
-  }
-  // The reference singles out the classic off-by-one: an index equal to the length.
+  // The reference singles out the classic off-by-one, an index equal to the length.
   if (idx && static_cast<uint64_t>(*idx) == len) {
     return fail(errorAt("Invalid index",
-                        std::string(kNoElement) +
-                            ": the given index is greater than or equal to the length of the collection.",
+                        std::string(kNoElement) + (len == 0 ? ": the collection has no elements."
+                                                            : ": the given index is greater than or equal to the "
+                                                              "length of the collection."),
                         range));
   }
   return fail(errorAt("Invalid index", std::string(kNoElement) + ".", range));
