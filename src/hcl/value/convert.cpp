@@ -121,6 +121,12 @@ std::optional<PlanError> Planner::plan(const Type& in, const Type& want, Type& o
       if (in.IsObject()) return planMapFromObject(in, want, out);
       if (!in.IsMap()) return PlanError{required(want)};
       Type eout;
+      if (in.ElementType().IsDynamic()) {
+        // Unlike lists and sets, a map of elements of no type takes the wanted
+        // element type as written, optional-attribute markers included.
+        out = Type::Map(want.ElementType());
+        return std::nullopt;
+      }
       if (auto err = plan(in.ElementType(), want.ElementType(), eout)) {
         if (err->runtime) return err;
         return PlanError{"incorrect map element type: " + err->message};
@@ -284,16 +290,20 @@ std::optional<PlanError> Planner::planObject(const Type& in, const Type& want, T
     return PlanError{msg + " are required"};
   }
   std::optional<PlanError> runtime;
-  for (const auto& a : wattrs) {
-    const Type* it = in.AttributeType(a.name);
-    Type t;
-    if (!it) {
-      t = a.type.WithoutOptionalAttributesDeep();
-    } else if (auto err = plan(*it, a.type, t)) {
-      if (!err->runtime) return PlanError{"attribute " + quote(a.name) + ": " + err->message};
-      if (!runtime) runtime = err;
+  // Required attributes are checked before optional ones, as the reference reports them.
+  for (bool optionalPass : {false, true}) {
+    for (const auto& a : wattrs) {
+      if (a.optional != optionalPass) continue;
+      const Type* it = in.AttributeType(a.name);
+      Type t;
+      if (!it) {
+        t = a.type.WithoutOptionalAttributesDeep();
+      } else if (auto err = plan(*it, a.type, t)) {
+        if (!err->runtime) return PlanError{"attribute " + quote(a.name) + ": " + err->message};
+        if (!runtime) runtime = err;
+      }
+      outs.emplace_back(a.name, std::move(t));
     }
-    outs.emplace_back(a.name, std::move(t));
   }
   if (runtime) return runtime;
   out = Type::Object(std::move(outs));

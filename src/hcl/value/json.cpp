@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hcl/value/convert.h"
 #include "hcl/value/json_internal.h"
 #include "hcl/value/value_internal.h"
 
@@ -473,8 +474,10 @@ ValueResult ValueFromNode(const Node& n, const Type& t, int depth) {
     case TypeKind::Bool:
       if (n.kind == Node::Kind::Bool) return Value::BoolVal(n.boolean);
       if (n.kind == Node::Kind::String) {
-        if (n.text == "true") return Value::True();
-        if (n.text == "false") return Value::False();
+        // Strings read as the string-to-bool conversion reads them.
+        auto v = Convert(Value::StringVal(n.text), Type::Bool());
+        if (!v.ok()) return v;
+        return std::move(v).value();
       }
       return failV("bool is required");
     case TypeKind::Number:
