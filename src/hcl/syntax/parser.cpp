@@ -2063,7 +2063,8 @@ File ParseConfig(std::string_view src, std::string_view filename, Pos start) {
   auto name = std::make_shared<const std::string>(filename);
   LexResult lexed = LexConfig(src, name, start);
   auto arena = std::make_shared<NodeArena>();
-  arena->Reserve(lexed.tokens.size());
+  // Real files have about one node for every two or three tokens.
+  arena->Reserve(lexed.tokens.size() / 2);
   File file;
   file.diags = std::move(lexed.diags);
   Parser p(lexed.tokens, *arena, file.diags);
