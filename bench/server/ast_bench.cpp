@@ -61,6 +61,24 @@ void BM_ParseAndIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndIndex)->Unit(benchmark::kMillisecond);
 
+// Indexing alone: the parse of each iteration is left out of the timing.
+void BM_IndexOnly(benchmark::State& state) {
+  const std::string& doc = document();
+  for (auto _ : state) {
+    state.PauseTiming();
+    cw::hcl::syntax::File f = cw::hcl::syntax::ParseConfig(doc, "copperwick.hcl");
+    state.ResumeTiming();
+    std::shared_ptr<const cw::ast::IndexedAST> ast = cw::ast::IndexAST(std::move(f));
+    benchmark::DoNotOptimize(ast.get());
+    state.PauseTiming();
+    ast.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_IndexOnly)->Unit(benchmark::kMillisecond);
+
 // The tree walk alone, to tell walking from index building.
 void BM_WalkOnly(benchmark::State& state) {
   cw::hcl::syntax::File f = cw::hcl::syntax::ParseConfig(document(), "copperwick.hcl");
