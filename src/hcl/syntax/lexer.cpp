@@ -9,6 +9,7 @@
 
 #include <utf8proc.h>
 
+#include "hcl/syntax/lex_unicode_tables.h"
 #include "hcl/syntax/pos.h"
 
 namespace cw::hcl {
@@ -42,36 +43,8 @@ int32_t decode(std::string_view s, int len) {
   return cp;
 }
 
-// Unicode identifier classes (UAX #31): letters and letter numbers start an
-// identifier; marks, digits and connector punctuation may follow.
-bool isIDStart(int32_t cp) {
-  if (cp < 0) return false;
-  switch (utf8proc_category(cp)) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_NL:
-      return true;
-    default:
-      return cp == 0x1885 || cp == 0x1886 || cp == 0x2118 || cp == 0x212E || cp == 0x309B ||
-             cp == 0x309C;
-  }
-}
-bool isIDContinue(int32_t cp) {
-  if (isIDStart(cp)) return true;
-  if (cp < 0) return false;
-  switch (utf8proc_category(cp)) {
-    case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_MC:
-    case UTF8PROC_CATEGORY_ND:
-    case UTF8PROC_CATEGORY_PC:
-      return true;
-    default:
-      return cp == 0x00B7 || cp == 0x0387 || (cp >= 0x1369 && cp <= 0x1371) || cp == 0x19DA;
-  }
-}
+bool isIDStart(int32_t cp) { return cp >= 0 && IsUnicodeIDStart(cp); }
+bool isIDContinue(int32_t cp) { return cp >= 0 && IsUnicodeIDContinue(cp); }
 
 class Scanner {
  public:
