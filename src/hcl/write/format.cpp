@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hcl/syntax/lexer.h"
+#include "hcl/syntax/pos.h"
 
 namespace cw::hcl::write {
 
@@ -51,14 +52,10 @@ struct Line {
   bool hasComment() const { return comment != SIZE_MAX; }
 };
 
-// Net bracket change of tokens [b, e), not looking past the start of a
-// heredoc, whose text may hold anything.
+// Net bracket change of tokens [b, e).
 int netBrackets(std::span<const LayoutToken> toks, size_t b, size_t e) {
   int net = 0;
-  for (size_t i = b; i < e; ++i) {
-    net += bracketChange(toks[i].type);
-    if (toks[i].type == T::OHeredoc) break;
-  }
+  for (size_t i = b; i < e; ++i) net += bracketChange(toks[i].type);
   return net;
 }
 
@@ -108,8 +105,14 @@ void indentLines(std::span<LayoutToken> toks, const std::vector<Line>& lines) {
       first.spaces = 0;
       continue;
     }
-    int net = netBrackets(toks, line.lead_begin, line.lead_end) +
-              netBrackets(toks, line.assign_begin, line.assign_end);
+    // In the lead, counting stops at the start of a heredoc; the assignment
+    // cell is counted whole, sequences in its heredoc text included.
+    int net = 0;
+    for (size_t i = line.lead_begin; i < line.lead_end; ++i) {
+      net += bracketChange(toks[i].type);
+      if (toks[i].type == T::OHeredoc) break;
+    }
+    net += netBrackets(toks, line.assign_begin, line.assign_end);
     if (net > 0) {
       first.spaces = 2 * static_cast<int>(levels.size());
       levels.push_back(net);
@@ -274,30 +277,29 @@ void alignCells(std::span<LayoutToken> toks, const std::vector<Line>& lines) {
 }  // namespace
 
 int CountColumns(std::string_view s) {
-  int n = 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    unsigned char c = *p;
-    size_t len = 1;
-    if (c >= 0xC2 && c <= 0xF4) {
-      // Accept a sequence only when it is well-formed (no overlongs, no
-      // surrogates, nothing above U+10FFFF); otherwise its lead byte counts
-      // alone and the scan resumes at the next byte.
-      size_t want = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      unsigned char lo = 0x80, hi = 0xBF;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-      if (static_cast<size_t>(end - p) >= want && p[1] >= lo && p[1] <= hi) {
-        bool ok = true;
-        for (size_t k = 2; k < want; ++k) ok = ok && (p[k] & 0xC0) == 0x80;
-        if (ok) len = want;
-      }
+  bool ascii = true;
+  int crlf = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      ascii = false;
+      break;
     }
-    p += len;
-    ++n;
+    if (c == '\n' && i > 0 && s[i - 1] == '\r') ++crlf;
+  }
+  if (ascii) return static_cast<int>(s.size()) - crlf;
+
+  // Line breaks always end a cluster, so each line is measured on its own;
+  // "\r\n" is one cluster whose "\r" the line before it already counted.
+  int n = 0;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t nl = s.find('\n', start);
+    std::string_view line = s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    n += static_cast<int>(AdvancePos(Pos{1, 1, 0}, line).column - 1);
+    if (nl == std::string_view::npos) break;
+    if (nl == 0 || s[nl - 1] != '\r') ++n;
+    start = nl + 1;
   }
   return n;
 }

@@ -29,8 +29,9 @@ struct LayoutToken {
 // canonical layout, in place. Used by Format and by generated text.
 void LayOut(std::span<LayoutToken> tokens);
 
-// Number of Unicode code points in s, each byte of invalid UTF-8 counting as
-// one: the width the layout gives a token when aligning columns.
+// Number of grapheme clusters in s, line breaks included ("\r\n" is one),
+// each stray byte of invalid UTF-8 counting as one: the width the layout
+// gives a token when aligning columns.
 int CountColumns(std::string_view s);
 
 }  // namespace cw::hcl::write
