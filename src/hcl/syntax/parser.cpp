@@ -271,6 +271,7 @@ class Parser {
   Attribute* finishAttribute(const Tok& ident, bool singleLine);
   Block* finishBlock(const Tok& ident);
   Body* parseSingleAttrBody(const Tok& ident);
+  void closeSingleLineBlock(const Tok& ident, const Tok& oBrace);
   void parseQuotedLabel(std::string& label, Range& range);
   Body* emptyBody(const Range& src, const Range& end);
   void finishBody(Body* body, std::vector<Attribute*> attrs, std::vector<Block*> blocks);
@@ -591,7 +592,21 @@ Block* Parser::finishBlock(const Tok& ident) {
       if (p.type == TT::Newline || p.type == TT::EOF_ || p.type == TT::CBrace) {
         body = parseBody(TT::CBrace);
       } else {
+        // The one-line form: its own problems are reported after the check
+        // that it closes on the same line, as the reference orders them.
+        const size_t bodyMark = diags_.size();
         body = parseSingleAttrBody(ident);
+        if (diags_.size() == bodyMark) {
+          closeSingleLineBlock(ident, oBrace);
+        } else {
+          std::vector<Diagnostic> bodyDiags(diags_.items().begin() + static_cast<std::ptrdiff_t>(bodyMark),
+                                          diags_.items().end());
+          Diagnostics kept;
+          for (size_t i = 0; i < bodyMark; ++i) kept.Add(diags_[i]);
+          diags_ = std::move(kept);
+          closeSingleLineBlock(ident, oBrace);
+          for (Diagnostic& d : bodyDiags) diags_.Add(std::move(d));
+        }
       }
     }
   }
@@ -624,11 +639,45 @@ Block* Parser::finishBlock(const Tok& ident) {
   return block;
 }
 
+void Parser::closeSingleLineBlock(const Tok& ident, const Tok& oBrace) {
+  Tok end = peek();
+  if (end.type == TT::CBrace) {
+    read();
+    return;
+  }
+  // Line breaks and commas are reported even while recovering, as the
+  // reference does.
+  if (end.type == TT::Newline) {
+    error("Invalid single-argument block definition",
+          "An argument definition on the same line as its containing block creates a single-line block "
+          "definition, which must also be closed on the same line. Place the block's closing brace "
+          "immediately after the argument definition.",
+          end.range());
+  } else if (end.type == TT::Comma) {
+    error("Invalid single-argument block definition",
+          "Single-line block syntax can include only one argument definition. To define multiple "
+          "arguments, use the multi-line block syntax with one argument definition per line.",
+          end.range());
+  } else if (recovery_) {
+    // Quiet while recovering.
+  } else if (end.type == TT::EOF_) {
+    error("Unclosed configuration block",
+          "There is no closing brace for this block before the end of the file. This may be caused by "
+          "incorrect brace nesting elsewhere in this file.",
+          oBrace.range(), Between(ident.range(), oBrace.range()));
+  } else {
+    error("Invalid single-argument block definition",
+          "A single-line block definition must end with a closing brace immediately after its single "
+          "argument definition.",
+          end.range());
+  }
+  recover(TT::CBrace);
+}
+
 Body* Parser::parseSingleAttrBody(const Tok& /*blockIdent*/) {
   Tok ident = read();
   if (ident.type != TT::Ident) {
     recoverAfterBodyItem();
-    recover(TT::CBrace);
     error("Argument or block definition required", "An argument or block definition is required here.",
           ident.range());
     return nullptr;
@@ -643,7 +692,6 @@ Body* Parser::parseSingleAttrBody(const Tok& /*blockIdent*/) {
     case TT::OBrace:
     case TT::Ident:
       recoverAfterBodyItem();
-      recover(TT::CBrace);
       error("Argument definition required",
             "A single-line block definition can contain only a single argument. If you meant to "
             "define argument " +
@@ -654,41 +702,11 @@ Body* Parser::parseSingleAttrBody(const Tok& /*blockIdent*/) {
       return nullptr;
     default:
       recoverAfterBodyItem();
-      recover(TT::CBrace);
       error("Argument or block definition required",
             "An argument or block definition is required here. To set an argument, use the equals "
             "sign \"=\" to introduce the argument value.",
             ident.range());
       return nullptr;
-  }
-
-  // A one-line block must close right after its argument.
-  Tok end = peek();
-  if (end.type != TT::CBrace) {
-    // Line breaks and commas are reported even while recovering, as the
-    // reference does.
-    {
-      if (end.type == TT::Newline || end.type == TT::EOF_) {
-        error("Invalid single-argument block definition",
-              "An argument definition on the same line as its containing block creates a "
-              "single-line block definition, which must also be closed on the same line. Place the "
-              "block's closing brace immediately after the argument definition.",
-              end.range());
-      } else if (end.type == TT::Comma) {
-        error("Invalid single-argument block definition",
-              "Single-line block syntax can include only one argument definition. To define multiple "
-              "arguments, use the multi-line block syntax with one argument definition per line.",
-              end.range());
-      } else if (!recovery_) {
-        error("Invalid single-argument block definition",
-              "A single-line block definition must end with a closing brace immediately after its "
-              "single argument definition.",
-              end.range());
-      }
-    }
-    recover(TT::CBrace);
-  } else {
-    read();
   }
 
   Body* body = make<Body>(attr->range);
