@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ TEST(CorpusTest, LookupAndLocalOccurrencesHoldOnRealFiles) {
     store.document = text;
     store.fileType = FileType::Unknown;
     CapturedLog log(logger::kError);
+    std::map<std::string, std::vector<Occurrence>> occurrencesByName;
     hcl::syntax::Walk(
         *tree.HCLFile().body,
         [&](const hcl::syntax::Node& node) {
@@ -90,7 +92,10 @@ TEST(CorpusTest, LookupAndLocalOccurrencesHoldOnRealFiles) {
           const lsp::Position cursor = ast::FromHCLPos(ident.start);
           RenameTarget t = GetRenameTarget(log.get(), store, cursor);
           ASSERT_EQ(t.name, expr->traversal[1].name) << name << " at " << ident.start.line;
-          std::vector<Occurrence> occ = FindAllOccurrences(t, name, store);
+          // One search per name and file: the walk over the body dominates the cost.
+          auto [it, fresh] = occurrencesByName.try_emplace(t.name);
+          if (fresh) it->second = FindAllOccurrences(t, name, store);
+          const std::vector<Occurrence>& occ = it->second;
           const lsp::Range want = ast::FromHCLRange(ident);
           EXPECT_TRUE(std::any_of(occ.begin(), occ.end(),
                                   [&](const Occurrence& o) { return o.range == want; }))

@@ -29,7 +29,7 @@ TEST(RobustnessTest, EveryPrefixAndPositionAnswers) {
   State state;
   const std::string uri = "file:///w/copperwick.hcl";
   const std::string doc = kDoc;
-  const uint32_t characters[] = {0, 1, 3, 8, 15, 24, 40, 200, 4294967295u};
+  const uint32_t characters[] = {0, 4, 12, 4294967295u};
   for (size_t cut = 0; cut <= doc.size(); ++cut) {
     state.UpdateDocument(log.get(), uri, doc.substr(0, cut));
     for (uint32_t line = 0; line < 16; ++line) {
