@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "server/lsp/protocol.h"
+
 namespace cw::server {
 
 namespace {
 
-constexpr int kClass = kCompletionKindClass;
-constexpr int kField = kCompletionKindField;
+constexpr int kClass = lsp::completion_kind::kClass;  // blocks
+constexpr int kField = lsp::completion_kind::kField;  // attributes
 
 const std::string& engineSnippet() {
   static const std::string snippet = std::string("engine {\n  source  = \"${1:") +

@@ -6,17 +6,13 @@
 
 namespace cw::server {
 
-// LSP completion item kinds used by the tables.
-inline constexpr int kCompletionKindField = 5;
-inline constexpr int kCompletionKindClass = 7;
-
 // Where the `engine` snippet's source points by default: the repository of
 // the OpenTofu engine plug-in.
 inline constexpr std::string_view kDefaultEngineSource =
     "github.com/copperwick-io/copperwick-engine-opentofu";
 
-// One row of a table: the label, its item kind, the sentence that follows
-// the label's heading in the documentation, and the LSP snippet inserted.
+// One row of a table: the label, its LSP item kind (lsp::completion_kind), the sentence that
+// follows the label's heading in the documentation, and the LSP snippet inserted.
 struct CompletionEntry {
   std::string_view label;
   int kind;
