@@ -1633,6 +1633,12 @@ std::vector<TemplatePart> Parser::parseTemplateParts(TT end, Range& srcRange) {
                   "this to be a literal sequence to be processed as part of another language? If so, "
                   "you can escape it by starting with \"$${\" instead of just \"${\".",
                   close.range(), Between(startRange, close.range()));
+          } else if ((close.type == TT::CQuote || close.type == TT::OQuote) && end == TT::CQuote) {
+            // Most likely a quote inside the sequence ended the string.
+            error("Unclosed template interpolation sequence",
+                  "There is no closing brace for this interpolation sequence before the end of the "
+                  "quoted template. This might be caused by incorrect nesting inside the given expression.",
+                  startRange);
           } else {
             error("Extra characters after interpolation expression",
                   "Expected a closing brace to end the interpolation expression, but found extra "
