@@ -1,0 +1,7 @@
+a = <<EOT
+${ x }
+EOT
+b = <<EOT
+EOT
+c = <<
+d = <<EOT

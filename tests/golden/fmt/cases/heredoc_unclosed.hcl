@@ -1,0 +1,3 @@
+a = <<EOT
+never closed
+  b = 1
