@@ -45,35 +45,6 @@ std::string quote(std::string_view s) {
   return out;
 }
 
-bool isStructural(const Type& t) { return !t.IsPrimitive() && !t.IsDynamic(); }
-
-// Whether converting a value of type `in` to `out` would have to give a
-// structural type to a dynamic-typed part below the top. Inside a conversion
-// driven by unification the reference passes such parts through untyped, so
-// the collection ends up with mismatched element types; it reports that as
-// an error rather than building an inconsistent value.
-bool untypedNestedPart(const Type& in, const Type& out, bool top, int depth = 0) {
-  if (depth > kMaxDepth) return false;
-  if (in.IsDynamic()) return !top && isStructural(out);
-  if (in.IsTuple()) {
-    auto elems = in.TupleElements();
-    for (size_t i = 0; i < elems.size(); ++i) {
-      const Type& o = out.IsTuple() ? (i < out.TupleElements().size() ? out.TupleElements()[i] : Type::Dynamic())
-                                    : out.ElementType();
-      if (untypedNestedPart(elems[i], o, false, depth + 1)) return true;
-    }
-    return false;
-  }
-  if (in.IsObject()) {
-    for (const auto& a : in.Attributes()) {
-      const Type* o = out.IsObject() ? out.AttributeType(a.name) : &out.ElementType();
-      if (o && untypedNestedPart(a.type, *o, false, depth + 1)) return true;
-    }
-    return false;
-  }
-  if (in.IsCollection()) return untypedNestedPart(in.ElementType(), out.ElementType(), false, depth + 1);
-  return false;
-}
 
 std::optional<PlanError> Planner::plan(const Type& in, const Type& want, Type& out) {
   if (++depth > kMaxDepth) {
@@ -180,19 +151,23 @@ std::optional<PlanError> Planner::planSequenceFromTuple(const Type& in, const Ty
     const char* mismatch = list ? "all list elements must have the same type" : "all set elements must have the same type";
     auto u = unsafe ? UnifyUnsafe(elems) : Unify(elems);
     if (!u) return PlanError{mismatch};
-    // Nulls and unknowns of no type only join elements of a primitive type here.
-    if (isStructural(*u) &&
-        std::any_of(elems.begin(), elems.end(), [](const Type& t) { return t.IsDynamic(); })) {
-      return PlanError{mismatch};
-    }
-    for (const auto& e : elems) {
-      if (untypedNestedPart(e, *u, true)) {
+    const bool allDynamic = std::all_of(elems.begin(), elems.end(), [](const Type& t) { return t.IsDynamic(); });
+    if (u->IsDynamic() && !allDynamic) return PlanError{mismatch};
+    // Dynamic parts of the unified type keep each element's own type there;
+    // the elements must still end up with one type.
+    Type first;
+    for (size_t i = 0; i < elems.size(); ++i) {
+      Type o;
+      if (auto err = plan(elems[i], *u, o)) return err;
+      if (i == 0) {
+        first = o;
+      } else if (!(o == first)) {
         return PlanError{list ? "element types must all match for conversion to list"
                               : "element types must all match for conversion to set",
                          true};
       }
     }
-    out = make(*u);
+    out = make(first);
     return std::nullopt;
   }
   std::vector<Type> outs(elems.size());
@@ -228,16 +203,20 @@ std::optional<PlanError> Planner::planMapFromObject(const Type& in, const Type& 
     for (const auto& a : attrs) types.push_back(a.type);
     auto u = unsafe ? UnifyUnsafe(types) : Unify(types);
     if (!u) return PlanError{"all map elements must have the same type"};
-    const char* mismatch = "attribute types must all match for conversion to map";
-    // A null or unknown of no type joins structural attributes only when none of them needs converting.
-    if (isStructural(*u) && std::any_of(types.begin(), types.end(), [](const Type& t) { return t.IsDynamic(); }) &&
-        std::any_of(types.begin(), types.end(), [&](const Type& t) { return !t.IsDynamic() && !(t == *u); })) {
-      return PlanError{mismatch, true};
-    }
+    // As for lists, but attributes that are nulls or unknowns of no type take
+    // whatever type the others settle on.
+    std::optional<Type> settled;
     for (const auto& t : types) {
-      if (untypedNestedPart(t, *u, true)) return PlanError{mismatch, true};
+      Type o;
+      if (auto err = plan(t, *u, o)) return err;
+      if (t.IsDynamic()) continue;
+      if (!settled) {
+        settled = o;
+      } else if (!(o == *settled)) {
+        return PlanError{"attribute types must all match for conversion to map", true};
+      }
     }
-    out = Type::Map(*u);
+    out = Type::Map(settled ? *settled : *u);
     return std::nullopt;
   }
   std::vector<Type> outs(attrs.size());
@@ -452,7 +431,19 @@ std::optional<Type> unifyElements(const std::vector<Type>& types, bool unsafe, i
   return unify(types, unsafe, depth + 1);
 }
 
+std::optional<Type> unifyCandidate(std::span<const Type> types, bool unsafe, int depth);
+
+// The unified type, provided every given type really converts to it.
 std::optional<Type> unify(std::span<const Type> types, bool unsafe, int depth) {
+  auto u = unifyCandidate(types, unsafe, depth);
+  if (!u || u->IsDynamic()) return u;
+  for (const auto& t : types) {
+    if (!(t == *u) && !CanConvert(t, *u, !unsafe)) return std::nullopt;
+  }
+  return u;
+}
+
+std::optional<Type> unifyCandidate(std::span<const Type> types, bool unsafe, int depth) {
   if (types.empty() || depth > kMaxDepth) return std::nullopt;
   // Dynamic types (nulls and unknowns of no known type) fit anything.
   std::vector<Type> concrete;
@@ -463,7 +454,14 @@ std::optional<Type> unify(std::span<const Type> types, bool unsafe, int depth) {
   if (concrete.empty()) return Type::Dynamic();
   bool same = true;
   for (const auto& t : concrete) same = same && t == concrete[0];
-  if (same) return concrete[0];
+  if (same && concrete.size() == types.size()) return concrete[0];
+  // A value of no type next to structural types leaves the result open: dynamic.
+  if (concrete.size() != types.size()) {
+    if (!std::all_of(concrete.begin(), concrete.end(), [](const Type& t) { return t.IsPrimitive(); })) {
+      return Type::Dynamic();
+    }
+    if (same) return concrete[0];
+  }
 
   auto all = [&](auto pred) { return std::all_of(concrete.begin(), concrete.end(), pred); };
   if (all([](const Type& t) { return t.IsObject(); })) {
@@ -560,7 +558,9 @@ ValueResult Convert(const Value& in, const Type& want) {
 bool CanConvert(const Type& from, const Type& to, bool safe_only) {
   Planner planner{!safe_only};
   Type out;
-  return !planner.plan(from, to, out).has_value();
+  auto err = planner.plan(from, to, out);
+  // Failures that only values can show do not make the types incompatible.
+  return !err || err->runtime;
 }
 
 std::string MismatchMessage(const Type& got, const Type& want) {

@@ -469,7 +469,11 @@ ValueResult failV(std::string message) { return ValueResult::Fail(ValueError{std
 
 ValueResult ValueFromNode(const Node& n, const Type& t, int depth) {
   if (depth > kMaxDepth) return failV("JSON document nested too deeply");
-  if (n.kind == Node::Kind::Null) return Value::Null(t.WithoutOptionalAttributesDeep());
+  if (n.kind == Node::Kind::Null) {
+    // A null document keeps the type as given; nested nulls take their
+    // collection's concrete element type.
+    return Value::Null(depth == 0 ? t : t.WithoutOptionalAttributesDeep());
+  }
   switch (t.kind()) {
     case TypeKind::Bool:
       if (n.kind == Node::Kind::Bool) return Value::BoolVal(n.boolean);
