@@ -31,9 +31,18 @@ bool CanConvert(const Type& from, const Type& to, bool safe_only = false);
 std::string MismatchMessage(const Type& got, const Type& want);
 
 // The single type all of `types` can convert to, as used by conditionals
-// (unsafe) and collection constructors: identical types unify to themselves;
-// primitives to string when mixed; object types to a map or object;
-// tuples/lists to list; dynamic absorbs. nullopt when there is none.
+// (unsafe) and collection constructors:
+//  - identical types unify to themselves;
+//  - Dynamic (the type of untyped nulls/unknowns) is ignored next to
+//    primitives, but next to any structural type the result is Dynamic;
+//  - objects with the same attribute names unify attribute-wise, otherwise
+//    to a map of all attribute types; tuples of one length element-wise,
+//    otherwise to a list; lists, sets and maps element-wise;
+//  - otherwise one of the given types that all others convert to (safe
+//    conversions preferred; mixed primitives meet at string, number and bool
+//    do not meet).
+// The result is checked: every input type must convert to it. nullopt when
+// there is none.
 std::optional<Type> Unify(std::span<const Type> types);
 std::optional<Type> UnifyUnsafe(std::span<const Type> types);
 
