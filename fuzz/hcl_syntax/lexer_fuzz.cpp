@@ -39,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d.subject) checkRange(*d.subject, size);
   }
 
-  cw::hcl::LexTemplate(src, nullptr);
+  cw::hcl::LexResult tmpl = cw::hcl::LexTemplate(src, nullptr);
+  check(!tmpl.tokens.empty() && tmpl.tokens.back().type == cw::hcl::TokenType::EOF_);
+  check(tmpl.tokens.back().range.end.byte == static_cast<int64_t>(size));
+  if (cw::hcl::IsValidIdentifier(src)) check(size > 0 && src.find_first_of(" \n\"{") == std::string_view::npos);
 
   return 0;
 }
