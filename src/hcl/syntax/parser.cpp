@@ -96,6 +96,19 @@ class Parser {
 
   Tok nextToken(size_t& idx) const {
     const bool nl = nl_.back();
+    // The parser peeks the same position several times; remember the last answer.
+    if (memoFrom_ == next_ && memoNl_ == nl) {
+      idx = memoIdx_;
+      return memoTok_;
+    }
+    Tok t = scanToken(nl, idx);
+    memoFrom_ = next_;
+    memoNl_ = nl;
+    memoIdx_ = idx;
+    memoTok_ = t;
+    return t;
+  }
+  Tok scanToken(bool nl, size_t& idx) const {
     for (size_t i = next_; i < toks_.size(); ++i) {
       const Token& t = toks_[i];
       if (t.type == TT::Comment) {
@@ -301,6 +314,10 @@ class Parser {
 
   const Tokens& toks_;
   size_t next_ = 0;
+  mutable size_t memoFrom_ = static_cast<size_t>(-1);
+  mutable bool memoNl_ = false;
+  mutable size_t memoIdx_ = 0;
+  mutable Tok memoTok_;
   std::vector<bool> nl_;
   bool recovery_ = false;
   int depth_ = 0;
@@ -1126,6 +1143,8 @@ Expr* Parser::parseTerm() {
       if (name == "false") return literal(Value::False(), tok.range());
       if (name == "null") return literal(Value::Null(Type::Dynamic()), tok.range());
       auto* e = make<ScopeTraversalExpr>(tok.range());
+      // References usually have a step or two after the root (var.x, local.x.y).
+      e->traversal.reserve(3);
       Traverser root;
       root.kind = Traverser::Kind::Root;
       root.name = std::string(name);
@@ -1579,6 +1598,7 @@ Expr* Parser::finishForExpr(const Tok& open) {
 
 std::vector<TemplatePart> Parser::parseTemplateParts(TT end, Range& srcRange) {
   std::vector<TemplatePart> parts;
+  parts.reserve(4);
   const Range startRange = nextRange();
   bool ltrimNext = false;
   bool nextCanTrimPrev = false;
