@@ -654,6 +654,8 @@ class Evaluator {
       std::vector<ValueEntry> entries;
       std::vector<std::pair<std::string, std::vector<Value>>> groups;
       std::unordered_map<std::string, size_t> index;
+      index.reserve(cv.Length());
+      entries.reserve(cv.Length());
       forEachElement(cv, [&](Value k, const Value& v) {
         if (keySlot) *keySlot = std::move(k);
         *valueSlot = v;
