@@ -1143,8 +1143,6 @@ Expr* Parser::parseTerm() {
       if (name == "false") return literal(Value::False(), tok.range());
       if (name == "null") return literal(Value::Null(Type::Dynamic()), tok.range());
       auto* e = make<ScopeTraversalExpr>(tok.range());
-      // References usually have a step or two after the root (var.x, local.x.y).
-      e->traversal.reserve(3);
       Traverser root;
       root.kind = Traverser::Kind::Root;
       root.name = std::string(name);
