@@ -20,6 +20,10 @@ namespace {
 // costs a few evaluator frames, so this keeps the stack bounded even for a
 // tree that was built by other means.
 constexpr int kMaxEvalDepth = 4 * kMaxNestingDepth;
+// Function calls nest through the function machinery (try and can evaluate
+// their arguments from inside the call), which costs far more stack per
+// level than other nodes; real configurations nest a handful of calls.
+constexpr int kMaxCallDepth = 200;
 
 Diagnostic makeDiag(std::string summary, std::string detail, const Range& subject,
                     std::optional<Range> context = std::nullopt) {
@@ -287,6 +291,19 @@ class Evaluator {
   // ---- Function calls -------------------------------------------------------
 
   EvalResult call(const FunctionCallExpr& e, const EvalContext* ctx) {
+    if (callDepth_ >= kMaxCallDepth) {
+      EvalResult r;
+      r.value = Value::DynamicVal();
+      r.diags.Add(makeDiag("Nesting too deep", "Function calls are nested too deeply to be evaluated.", e.range));
+      return r;
+    }
+    ++callDepth_;
+    EvalResult r = callUnguarded(e, ctx);
+    --callDepth_;
+    return r;
+  }
+
+  EvalResult callUnguarded(const FunctionCallExpr& e, const EvalContext* ctx) {
     EvalResult out;
     out.value = Value::DynamicVal();
     const Function* f = nullptr;
@@ -1017,6 +1034,7 @@ class Evaluator {
   }
 
   int depth_ = 0;
+  int callDepth_ = 0;
   // Values bound to the element placeholders of the splats being evaluated.
   std::vector<std::pair<const Expr*, const Value*>> anon_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hcl/eval/eval.h"
+#include "hcl/eval/tryfunc.h"
 #include "hcl/syntax/parser.h"
 
 namespace cw::hcl {
@@ -146,6 +147,19 @@ TEST(EvaluateNesting, DeepInputWithinTheParserLimitEvaluates) {
     EXPECT_FALSE(e.result.diags.HasErrors()) << s.open;
     EXPECT_TRUE(e.result.value.IsWhollyKnown()) << s.open;
   }
+}
+
+TEST(EvaluateNesting, DeeplyNestedCallsGiveADiagnosticNotAStackOverflow) {
+  EvalContext ctx;
+  ctx.Variables();
+  ctx.SetFunction("try", MakeTryFunction());
+  std::string src;
+  for (int i = 0; i < syntax::kMaxNestingDepth - 10; ++i) src += "try(";
+  src += "1";
+  for (int i = 0; i < syntax::kMaxNestingDepth - 10; ++i) src += ")";
+  Evaluated e = eval(src, &ctx);
+  ASSERT_TRUE(e.result.diags.HasErrors());
+  EXPECT_EQ(e.result.diags[0].summary, "Error in function call");
 }
 
 }  // namespace
