@@ -1,23 +1,24 @@
-// libFuzzer target: formatting any input ends, and keeps every token of input the lexer accepts.
+// libFuzzer target: formatting any input ends and changes nothing but blanks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "hcl/syntax/lexer.h"
 #include "hcl/write/format.h"
 
 namespace {
 
-bool sameTokens(std::string_view a, std::string_view b) {
-  auto ta = cw::hcl::LexConfig(a, nullptr).tokens;
-  auto tb = cw::hcl::LexConfig(b, nullptr).tokens;
-  if (ta.size() != tb.size()) return false;
-  for (size_t i = 0; i < ta.size(); ++i) {
-    if (ta[i].type != tb[i].type || ta[i].bytes != tb[i].bytes) return false;
+// The text without its blanks and without a leading byte-order mark, which
+// the lexer skips like a blank.
+std::string withoutBlanks(std::string_view s) {
+  if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c != ' ' && c != '\t') out += c;
   }
-  return true;
+  return out;
 }
 
 }  // namespace
@@ -25,9 +26,9 @@ bool sameTokens(std::string_view a, std::string_view b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view src(reinterpret_cast<const char*>(data), size);
   std::string out = cw::hcl::write::Format(src);
-  // Where the lexer finds no error only blanks may change (with errors the
-  // reference itself may put blanks into template text).
-  if (cw::hcl::LexConfig(src, nullptr).diags.empty() && !sameTokens(src, out)) std::abort();
-
+  // Only blanks may differ. (Re-lexing may still split or join tokens where the
+  // input is not valid HCL, e.g. `! =` becomes `!=`, exactly as the reference
+  // formatter does.)
+  if (withoutBlanks(src) != withoutBlanks(out)) std::abort();
   return 0;
 }

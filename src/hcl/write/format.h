@@ -12,9 +12,10 @@ namespace cw::hcl::write {
 // Returns src in the canonical layout: indentation by bracket nesting, one
 // blank (or none) between tokens by their kinds, `=` aligned in runs of
 // one-line attributes, trailing comments aligned in runs, heredoc text and
-// comments untouched. Only blanks change: the non-blank tokens of the result,
-// comments included, are those of src. Works on tokens alone, so any input,
-// however broken, gives a text.
+// comments untouched. Only blanks change, comments included. Works on tokens
+// alone, so any input, however broken, gives a text. Like the reference, it
+// removes the blank between tokens of invalid input that then lex as one
+// (`! =` becomes `!=`, `1 .5` becomes `1.5`); in valid HCL every token stays.
 std::string Format(std::string_view src);
 
 // One token as the layout sees it: its kind, its text and the number of

@@ -105,6 +105,14 @@ TEST(Format, SmallLayouts) {
   for (const auto& c : cases) check(c.in, c.in, c.want, true);
 }
 
+// In invalid input the reference drops blanks even where the two tokens then
+// read as one; parity keeps that.
+TEST(Format, JoinsTokensOfInvalidInputLikeTheReference) {
+  EXPECT_EQ(Format("a = ! = b\n"), "a = != b\n");
+  EXPECT_EQ(Format("a = 1 .5\n"), "a = 1.5\n");
+  EXPECT_EQ(Format("a = b. . .c\n"), "a = b...c\n");
+}
+
 // Every corpus file, against the reference's output: the committed golden for
 // the files the reference changes, the file itself for the others.
 TEST(Format, CorpusParity) {
