@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "hcl/syntax/lexer.h"
+#include "hcl/syntax/parser.h"
 #include "hcl/write/format.h"
 
 namespace cw::hcl::write {
@@ -358,7 +359,6 @@ File NewEmptyFile() { return File(); }
 struct Parser {
   WTokens toks;  // without EOF
   size_t pos = 0;
-  Diagnostics* diags = nullptr;
   int depth_limit = 512;
 
   bool at(T t, size_t ahead = 0) const { return pos + ahead < toks.size() && toks[pos + ahead].type == t; }
@@ -441,11 +441,6 @@ struct Parser {
         if (at(T::CBrace)) {
           b->close_.push_back(toks[pos++]);
           if (at(T::Newline)) b->close_.push_back(toks[pos++]);
-        } else if (diags) {
-          diags->Add(Diagnostic{Severity::Error, "Unclosed configuration block",
-                                "There is no closing brace for this block before the end of the file. This may be "
-                                "caused by incorrect brace nesting elsewhere in this file.",
-                                std::nullopt, std::nullopt});
         }
         item.block = std::move(b);
       } else {
@@ -458,10 +453,11 @@ struct Parser {
 
 ParseResult ParseConfig(std::string_view src, std::shared_ptr<const std::string> filename) {
   ParseResult r;
+  // The diagnostics are the syntax parser's, so callers see exactly the
+  // problems a parse of the same text reports; the tree is built from tokens.
+  r.diags = syntax::ParseConfig(src, filename ? std::string_view(*filename) : std::string_view()).diags;
   LexResult lexed = LexConfig(src, filename);
-  r.diags = lexed.diags;
   Parser p;
-  p.diags = &r.diags;
   int64_t last = 0;
   for (const Token& t : lexed.tokens) {
     int gap = static_cast<int>(std::max<int64_t>(0, t.range.start.byte - last));

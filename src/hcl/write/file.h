@@ -140,8 +140,9 @@ struct ParseResult {
 };
 
 // Parses native-syntax source into an editable file. Never fails: broken
-// input gives a file whose Bytes() still reproduce the source, plus error
-// diagnostics (those of the lexer, and unclosed or unexpected braces).
+// input gives a file whose Bytes() still reproduce the source (blanks between
+// tokens written as spaces), plus the diagnostics the syntax parser reports
+// for the same text.
 ParseResult ParseConfig(std::string_view src, std::shared_ptr<const std::string> filename);
 
 }  // namespace cw::hcl::write
