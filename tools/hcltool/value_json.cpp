@@ -79,9 +79,9 @@ void writeJson(std::string& out, const nlohmann::json& j, int depth) {
 Result<Value, std::string> entryFromNode(const jsi::Node& entry) {
   using R = Result<Value, std::string>;
   if (entry.kind != jsi::Node::Kind::Object) return R::Fail("entry must be a JSON object");
-  const jsi::Node* value = entry.Member("value");
-  const jsi::Node* type = entry.Member("type");
-  const jsi::Node* unknown = entry.Member("unknown");
+  const jsi::Node* value = entry.Find("value");
+  const jsi::Node* type = entry.Find("type");
+  const jsi::Node* unknown = entry.Find("unknown");
   Type t;
   if (type) {
     auto parsed = jsi::TypeFromNode(*type, 0);
@@ -213,7 +213,7 @@ int ConvertEntryJson(std::string_view input, std::string& out, std::string& erro
     error = "convert input: " + (doc.ok() ? std::string("not a JSON object") : doc.error());
     return 2;
   }
-  const jsi::Node* to = doc->Member("to");
+  const jsi::Node* to = doc->Find("to");
   if (!to) {
     error = "convert input: missing \"to\"";
     return 2;

@@ -264,7 +264,7 @@ class Reader {
       if (pos_ >= s_.size() || s_[pos_] != ':') return fail("invalid character after object key");
       ++pos_;
       skipSpace();
-      out.members.emplace_back(std::move(key), Node());
+      out.members.push_back(Node::Member{std::move(key), Node()});
       if (!parseValue(out.members.back().second, depth + 1)) return false;
       skipSpace();
       if (pos_ >= s_.size()) return fail("unexpected end of JSON input");
@@ -295,7 +295,7 @@ Result<Node, std::string> Parse(std::string_view text) {
   return n;
 }
 
-const Node* Node::Member(std::string_view key) const {
+const Node* Node::Find(std::string_view key) const {
   const Node* found = nullptr;
   for (const auto& [k, v] : members) {
     if (k == key) found = &v;  // the last of repeated keys wins, as in most readers
@@ -563,15 +563,15 @@ ValueResult ValueFromNode(const Node& n, const Type& t, int depth) {
       }
       // Attributes the document leaves out are null.
       for (const auto& a : t.Attributes()) {
-        if (!n.Member(a.name)) items.emplace_back(a.name, Value::Null(a.type.WithoutOptionalAttributesDeep()));
+        if (!n.Find(a.name)) items.emplace_back(a.name, Value::Null(a.type.WithoutOptionalAttributesDeep()));
       }
       if (items.empty()) return Value::EmptyObjectVal();
       return Value::ObjectVal(std::move(items));
     }
     case TypeKind::Dynamic: {
       if (n.kind != Node::Kind::Object) return failV("missing expected {");
-      const Node* tn = n.Member("type");
-      const Node* vn = n.Member("value");
+      const Node* tn = n.Find("type");
+      const Node* vn = n.Find("value");
       if (!tn) return failV("missing type in dynamic value");
       auto ty = TypeFromNode(*tn, depth + 1);
       if (!ty.ok()) return failV(ty.error());

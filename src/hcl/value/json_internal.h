@@ -11,16 +11,24 @@
 namespace cw::hcl::json_internal {
 
 struct Node {
+  // A member of an object; defined after Node because it holds one.
+  struct Member;
+
   enum class Kind : uint8_t { Null, Bool, Number, String, Array, Object };
   Kind kind = Kind::Null;
   bool boolean = false;
   std::string text;  // string contents (decoded) or the number's literal text
   std::vector<Node> items;
-  std::vector<std::pair<std::string, Node>> members;  // document order, repeats kept
+  std::vector<Member> members;  // document order, repeats kept
   size_t begin = 0, end = 0;  // byte span in the document
 
   // The member named `key` (the last one when repeated), or nullptr.
-  const Node* Member(std::string_view key) const;
+  const Node* Find(std::string_view key) const;
+};
+
+struct Node::Member {
+  std::string first;
+  Node second;
 };
 
 // Reads one JSON document (RFC 8259; nesting limited). Errors are texts.

@@ -104,7 +104,7 @@ ValueResult evaluate(const std::string& expr) {
 }
 
 std::string rawMember(const std::string& doc, const jsi::Node& root, const char* key) {
-  const jsi::Node* n = root.Member(key);
+  const jsi::Node* n = root.Find(key);
   return n ? doc.substr(n->begin, n->end - n->begin) : "";
 }
 
@@ -114,12 +114,12 @@ TEST_P(ArithmeticGolden, MatchesReferenceValues) {
   for (const auto& c : loadCases("arith", GetParam())) {
     auto want = jsi::Parse(c.expected);
     ASSERT_TRUE(want.ok()) << c.expected;
-    const jsi::Node* diags = want->Member("diagnostics");
+    const jsi::Node* diags = want->Find("diagnostics");
     ASSERT_NE(diags, nullptr);
     ValueResult got = evaluate(c.input);
     if (!diags->items.empty()) {
       // The reference reports a failed operation as "Error during operation: MESSAGE."
-      const jsi::Node* detail = diags->items[0].Member("detail");
+      const jsi::Node* detail = diags->items[0].Find("detail");
       ASSERT_FALSE(got.ok()) << c.input << " gave " << got->DebugString();
       EXPECT_EQ("Error during operation: " + got.error().message + ".", detail->text) << c.input;
       continue;
@@ -131,7 +131,7 @@ TEST_P(ArithmeticGolden, MatchesReferenceValues) {
     std::string value, error;
     if (!hcltool::AppendValueJson(value, *got, &error)) value = "null";
     EXPECT_EQ(value, rawMember(c.expected, *want, "value")) << c.input;
-    if (const jsi::Node* m = want->Member("marshal_error")) {
+    if (const jsi::Node* m = want->Find("marshal_error")) {
       EXPECT_EQ(error, m->text) << c.input;
     }
   }
