@@ -132,4 +132,12 @@ TEST(EditableFile, BrokenInputKeepsItsBytes) {
   EXPECT_TRUE(ParseConfig("a {\n  b = 1\n", nullptr).diags.HasErrors());
 }
 
+// Hostile nesting must neither exhaust the stack nor lose bytes.
+TEST(EditableFile, DeepNestingKeepsItsBytes) {
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) deep += "a {\n";
+  for (int i = 0; i < 20000; ++i) deep += "}\n";
+  EXPECT_EQ(ParseConfig(deep, nullptr).file.Bytes(), deep);
+}
+
 }  // namespace
