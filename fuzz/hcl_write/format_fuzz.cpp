@@ -9,10 +9,8 @@
 
 namespace {
 
-// The text without its blanks and without a leading byte-order mark, which
-// the lexer skips like a blank.
+// The text without its blanks.
 std::string withoutBlanks(std::string_view s) {
-  if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
   std::string out;
   out.reserve(s.size());
   for (char c : s) {
@@ -29,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Only blanks may differ. (Re-lexing may still split or join tokens where the
   // input is not valid HCL, e.g. `! =` becomes `!=`, exactly as the reference
   // formatter does.)
-  if (withoutBlanks(src) != withoutBlanks(out)) std::abort();
+  // A byte-order mark at the very start is skipped like a blank.
+  std::string_view body = src.substr(0, 3) == "\xEF\xBB\xBF" ? src.substr(3) : src;
+  if (withoutBlanks(body) != withoutBlanks(out)) std::abort();
   return 0;
 }
