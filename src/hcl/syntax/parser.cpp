@@ -174,6 +174,14 @@ class Parser {
     n->range = r;
     return n;
   }
+  // Most ranges are built just for their node (Between(...)); moving them in
+  // saves a shared file-name increment and decrement per node.
+  template <class T>
+  T* make(Range&& r) {
+    T* n = arena_.New<T>();
+    n->range = std::move(r);
+    return n;
+  }
   LiteralValueExpr* literal(Value v, const Range& r) {
     auto* n = make<LiteralValueExpr>(r);
     n->value = std::move(v);
@@ -882,13 +890,15 @@ Expr* Parser::makeRelativeTraversal(Expr* expr, Traverser step, const Range& rng
   if (expr->kind == NodeKind::ScopeTraversalExpr) {
     auto* t = static_cast<ScopeTraversalExpr*>(expr);
     t->traversal.push_back(std::move(step));
-    t->range = Between(t->range, rng);
+    // Extending in place keeps the shared file name: no reference-count traffic.
+    t->range.end = rng.end;
     return t;
   }
   if (expr->kind == NodeKind::RelativeTraversalExpr) {
     auto* t = static_cast<RelativeTraversalExpr*>(expr);
     t->traversal.push_back(std::move(step));
-    t->range = Between(t->range, rng);
+    // Extending in place keeps the shared file name: no reference-count traffic.
+    t->range.end = rng.end;
     return t;
   }
   auto* t = make<RelativeTraversalExpr>(Between(expr->range, rng));
