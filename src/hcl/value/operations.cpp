@@ -12,9 +12,81 @@ ValueResult fail(std::string message) { return ValueResult::Fail(ValueError{std:
 // Equality of two known, non-null values of one type; unknown inside gives nullopt.
 std::optional<bool> equalKnown(const Value& a, const Value& b, int depth);
 
+// Whether `v` holds, at any depth, an unknown whose type is not settled yet
+// (dynamic somewhere in it). Such a value may still turn into one of another
+// type, so a type mismatch with it proves nothing. A null of dynamic type is
+// known and settled: it stays a null.
+bool hasUnsettledUnknown(const Value& v, int depth) {
+  if (!v.IsKnown()) return v.type().HasDynamicTypes();
+  if (v.IsNull() || depth > 10000) return false;
+  switch (v.type().kind()) {
+    case TypeKind::List:
+    case TypeKind::Tuple:
+    case TypeKind::Set:
+      for (const Value& e : v.Elements()) {
+        if (hasUnsettledUnknown(e, depth + 1)) return true;
+      }
+      return false;
+    case TypeKind::Map:
+    case TypeKind::Object:
+      for (const auto& [k, e] : v.Entries()) {
+        if (hasUnsettledUnknown(e, depth + 1)) return true;
+      }
+      return false;
+    default: return false;
+  }
+}
+
+// Whether a value of type `other` could become one of `receiver`: equal
+// shape, with a dynamic place in `receiver` accepting anything. Dynamic in
+// `other` only matches dynamic in `receiver`.
+bool conformsTo(const Type& receiver, const Type& other, int depth) {
+  if (receiver.IsDynamic()) return true;
+  if (receiver.kind() != other.kind() || depth > 10000) return false;
+  switch (receiver.kind()) {
+    case TypeKind::List:
+    case TypeKind::Set:
+    case TypeKind::Map: return conformsTo(receiver.ElementType(), other.ElementType(), depth + 1);
+    case TypeKind::Tuple: {
+      auto r = receiver.TupleElements();
+      auto o = other.TupleElements();
+      if (r.size() != o.size()) return false;
+      for (size_t i = 0; i < r.size(); ++i) {
+        if (!conformsTo(r[i], o[i], depth + 1)) return false;
+      }
+      return true;
+    }
+    case TypeKind::Object: {
+      auto r = receiver.Attributes();
+      auto o = other.Attributes();
+      if (r.size() != o.size()) return false;
+      for (size_t i = 0; i < r.size(); ++i) {
+        if (r[i].name != o[i].name || !conformsTo(r[i].type, o[i].type, depth + 1)) return false;
+      }
+      return true;
+    }
+    default: return true;
+  }
+}
+
 std::optional<bool> equalAny(const Value& a, const Value& b, int depth) {
-  if (!a.IsKnown() || !b.IsKnown()) return std::nullopt;
+  if (!a.IsKnown() && !b.IsKnown()) return std::nullopt;
+  if (!a.IsKnown() || !b.IsKnown()) {
+    const Value& known = a.IsKnown() ? a : b;
+    const Value& unknown = a.IsKnown() ? b : a;
+    // Nulls of every type are equal, and an unknown of unsettled type may
+    // still become a value of the known side's type.
+    if (known.IsNull() || unknown.type().HasDynamicTypes()) return std::nullopt;
+    if (!(a.type() == b.type())) return false;
+    return std::nullopt;
+  }
   if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
+  // With an unknown of unsettled type inside, no element is compared: the
+  // answer is unknown unless the shapes can never match.
+  if (hasUnsettledUnknown(a, depth) || hasUnsettledUnknown(b, depth)) {
+    if (conformsTo(a.type(), b.type(), depth) || conformsTo(b.type(), a.type(), depth)) return std::nullopt;
+    return false;
+  }
   if (!(a.type() == b.type())) return false;
   return equalKnown(a, b, depth);
 }
@@ -32,6 +104,7 @@ std::optional<bool> equalKnown(const Value& a, const Value& b, int depth) {
       auto y = b.Elements();
       if (a.type().IsSet() && (!a.IsWhollyKnown() || !b.IsWhollyKnown())) return std::nullopt;
       if (x.size() != y.size()) return false;
+      // Sequences are compared in order: the first unknown or difference decides.
       for (size_t i = 0; i < x.size(); ++i) {
         auto e = equalAny(x[i], y[i], depth + 1);
         if (!e) return std::nullopt;
@@ -48,7 +121,9 @@ std::optional<bool> equalKnown(const Value& a, const Value& b, int depth) {
         if (x[i].first != y[i].first) return false;
       }
       // Objects compare every attribute: a definite difference anywhere wins
-      // over an unknown; maps stop at the first unknown element.
+      // over an unknown; maps stop at the first unknown element. (Neither has
+      // an order to follow, so with both an unknown and a difference either
+      // answer is a sound one.)
       bool unknown = false;
       for (size_t i = 0; i < x.size(); ++i) {
         auto e = equalAny(x[i].second, y[i].second, depth + 1);

@@ -91,13 +91,7 @@ std::vector<std::string> themes() {
 
 // Cases whose difference from the oracle lies outside the evaluator, each
 // with the reason; they are skipped until the owning module is fixed.
-const std::map<std::string, std::string> kKnownDifferences = {
-    // Equality of structures whose types differ only where one side has an
-    // element of unknown type must be unknown, not false (value operations).
-    {"operators/eq_tuple_dynamic_unknown_element", "value Equals"},
-    {"operators/neq_tuple_dynamic_unknown_element", "value Equals"},
-    {"operators/eq_object_dynamic_unknown_attr", "value Equals"},
-};
+const std::map<std::string, std::string> kKnownDifferences = {};
 
 class EvalGolden : public ::testing::TestWithParam<std::string> {};
 

@@ -258,6 +258,84 @@ TEST(ValueOperations, EqualityStates) {
   }
 }
 
+// Equality where an unknown's type is not settled (dynamic somewhere in it):
+// such an unknown may still become a value of any type at that place, so a
+// type mismatch there proves nothing and no element is compared; only shapes
+// that can never match give false. Cases probed against the reference.
+TEST(ValueOperations, EqualityWithUnknownsOfUnsettledType) {
+  const Value ud = Value::DynamicVal();
+  const Value us = Value::Unknown(Type::String());
+  const Value ul = Value::Unknown(Type::List(Type::String()));
+  const Value ulDyn = Value::Unknown(Type::List(Type::Dynamic()));
+  const Value utDyn = Value::Unknown(Type::Tuple({Type::Number(), Type::Dynamic()}));
+  const Value nul = Value::Null(Type::Dynamic());
+  const Value nuls = Value::Null(Type::String());
+  auto tup = [](std::vector<Value> v) { return Value::TupleVal(std::move(v)); };
+  auto obj = [](std::vector<ValueEntry> v) { return Value::ObjectVal(std::move(v)); };
+  const Value lstr = Value::ListVal({str("1"), str("2")});
+  const Value lnum = Value::ListVal({num("1"), num("2")});
+  struct Row {
+    const char* name;
+    Value a, b;
+    const char* want;  // "true", "false" or "unknown"
+  };
+  const std::vector<Row> rows = {
+      // Unknown of unsettled type inside a known value.
+      {"tuple element, rest equal", tup({num("1"), ud}), tup({num("1"), num("2")}), "unknown"},
+      {"tuple element, rest differs", tup({num("1"), ud}), tup({num("2"), num("2")}), "unknown"},
+      {"on the right side", tup({num("2"), num("2")}), tup({num("1"), ud}), "unknown"},
+      {"against another type there", tup({num("1"), ud}), tup({num("1"), str("x")}), "unknown"},
+      {"other length", tup({num("1"), ud}), tup({num("1"), num("2"), num("3")}), "false"},
+      {"settled element of another type", tup({num("1"), ud}), tup({str("1"), num("2")}), "false"},
+      {"unknowns on both sides at other places", tup({ud, num("1")}), tup({num("1"), ud}), "false"},
+      {"same places on both sides", tup({num("1"), ud}), tup({num("1"), ud}), "unknown"},
+      {"object attribute", obj({{"a", ud}}), obj({{"a", num("1")}}), "unknown"},
+      {"object attribute, other differs", obj({{"a", ud}, {"b", num("1")}}), obj({{"a", num("1")}, {"b", num("2")}}),
+       "unknown"},
+      {"object attribute, other of another type", obj({{"a", ud}, {"b", num("1")}}),
+       obj({{"a", num("1")}, {"b", str("1")}}), "false"},
+      {"object with other names", obj({{"a", ud}}), obj({{"b", num("1")}}), "false"},
+      {"object vs map", obj({{"a", ud}}), Value::MapVal({{"a", num("1")}}), "false"},
+      {"tuple vs list", tup({num("1"), ud}), lnum, "false"},
+      {"nested deeper", tup({tup({num("1"), ud}), num("1")}), tup({tup({num("1"), num("2")}), num("2")}), "unknown"},
+      {"nested shape differs", tup({tup({ud}), num("1")}), tup({tup({num("1"), num("2")}), num("1")}), "false"},
+      {"stands for a whole list", tup({ud}), tup({lstr}), "unknown"},
+      {"typed unknown with dynamic inside", tup({utDyn}), tup({tup({num("1"), str("x")})}), "unknown"},
+      {"list(dynamic) unknown inside", tup({ulDyn}), tup({lstr}), "unknown"},
+      {"known null vs such a value", tup({ud}), nul, "false"},
+      // A null of dynamic type is known: it settles its place.
+      {"dynamic null is not unsettled", tup({us}), tup({nul}), "false"},
+      {"dynamic null beside an unsettled unknown", tup({nul, ud}), tup({num("1"), num("2")}), "unknown"},
+      {"typed null vs unsettled place", tup({ud, nuls}), tup({num("1"), str("x")}), "unknown"},
+      // Unknown of settled type: a type mismatch decides.
+      {"typed unknown element, same types", tup({num("1"), us}), tup({num("1"), str("2")}), "unknown"},
+      {"typed unknown element, other type", tup({num("1"), us}), tup({num("1"), num("2")}), "false"},
+      {"earlier difference decides", tup({num("1"), us}), tup({num("2"), str("2")}), "false"},
+      // A wholly unknown operand.
+      {"unknown vs value of another type", us, num("1"), "false"},
+      {"unknown list vs list of another type", ul, lnum, "false"},
+      {"unknown list vs tuple", ul, tup({str("a")}), "false"},
+      {"unknown list, same type", ul, lstr, "unknown"},
+      {"unknown vs null", us, nul, "unknown"},
+      {"unsettled unknown vs another kind", ulDyn, tup({str("1")}), "unknown"},
+      {"unknown tuple vs other length", Value::Unknown(Type::Tuple({Type::Number(), Type::Number()})),
+       tup({num("1"), num("2"), num("3")}), "false"},
+      {"unknown vs tuple holding unsettled unknowns", Value::Unknown(Type::Tuple({Type::Number(), Type::Number()})),
+       tup({ud, ud}), "false"},
+      {"two unknowns of other types", ul, Value::Unknown(Type::List(Type::Number())), "unknown"},
+  };
+  for (const auto& r : rows) {
+    for (bool swapped : {false, true}) {
+      const Value e = swapped ? Equals(r.b, r.a) : Equals(r.a, r.b);
+      const std::string got = !e.IsKnown() ? "unknown" : (e.AsBool() ? "true" : "false");
+      EXPECT_EQ(got, r.want) << r.name << (swapped ? " (swapped)" : "");
+      const Value ne = swapped ? NotEquals(r.b, r.a) : NotEquals(r.a, r.b);
+      const std::string gotNot = !ne.IsKnown() ? "unknown" : (ne.AsBool() ? "false" : "true");
+      EXPECT_EQ(gotNot, r.want) << r.name << " (not equals)";
+    }
+  }
+}
+
 TEST(ValueOperations, IndexingAndAttributes) {
   const Value list = Value::ListVal({str("a"), str("b")});
   const Value map = Value::MapVal({{"k", num("1")}});
