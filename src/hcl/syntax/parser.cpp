@@ -1153,6 +1153,15 @@ Expr* Parser::parseTerm() {
       if (name == "false") return literal(Value::False(), tok.range());
       if (name == "null") return literal(Value::Null(Type::Dynamic()), tok.range());
       auto* e = make<ScopeTraversalExpr>(tok.range());
+      // Size the step list for the `.name` steps that follow (the usual
+      // `var.x`, `module.m.out`), so it is allocated once and without slack.
+      size_t steps = 1;
+      for (size_t i = next_; i + 1 < toks_.size() && toks_[i].type == TT::Dot &&
+                             (toks_[i + 1].type == TT::Ident || toks_[i + 1].type == TT::NumberLit);
+           i += 2) {
+        ++steps;
+      }
+      e->traversal.reserve(steps);
       Traverser root;
       root.kind = Traverser::Kind::Root;
       root.name = std::string(name);
