@@ -49,7 +49,7 @@ void BM_ListOfFractionsBuildAndIterate(benchmark::State& state) {
 }
 BENCHMARK(BM_ListOfFractionsBuildAndIterate)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// An object of 10k attributes: build, then look every attribute up by name.
+// An object of 10k and 100k attributes: build, then look every attribute up by name.
 void BM_ObjectOfAttributesBuildAndLookup(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<std::string> names;
@@ -66,7 +66,40 @@ void BM_ObjectOfAttributesBuildAndLookup(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ObjectOfAttributesBuildAndLookup)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectOfAttributesBuildAndLookup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Building alone, from 10k and 100k names in scrambled order with every tenth name
+// given twice (the later value wins), as an object and as a map.
+std::vector<ValueEntry> scrambledEntries(int n) {
+  std::vector<ValueEntry> entries;
+  entries.reserve(static_cast<size_t>(n + n / 10));
+  for (int i = 0; i < n; ++i) {
+    const int k = static_cast<int>((static_cast<long long>(i) * 7919) % n);
+    entries.emplace_back("key_" + std::to_string(k), Value::NumberIntVal(i));
+    if (k % 10 == 0) entries.emplace_back("key_" + std::to_string(k), Value::NumberIntVal(-i));
+  }
+  return entries;
+}
+
+void BM_ObjectValBuild(benchmark::State& state) {
+  const std::vector<ValueEntry> entries = scrambledEntries(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const Value obj = Value::ObjectVal(entries);
+    benchmark::DoNotOptimize(obj);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ObjectValBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_MapValBuild(benchmark::State& state) {
+  const std::vector<ValueEntry> entries = scrambledEntries(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const Value map = Value::MapVal(entries);
+    benchmark::DoNotOptimize(map);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MapValBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A 10k-element tuple of numbers converted to list(string).
 void BM_TupleToListOfStrings(benchmark::State& state) {

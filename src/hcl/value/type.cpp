@@ -58,8 +58,12 @@ Type Type::ObjectWithOptional(std::vector<std::pair<std::string, Type>> attribut
                               const std::vector<std::string>& optional) {
   auto impl = std::make_shared<Impl>();
   // Stable sort keeps the later of two equal names last, which then wins.
-  std::stable_sort(attributes.begin(), attributes.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Object values hand over names already sorted and unique: skip the sort.
+  auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (std::adjacent_find(attributes.begin(), attributes.end(),
+                         [](const auto& a, const auto& b) { return !(a.first < b.first); }) != attributes.end()) {
+    std::stable_sort(attributes.begin(), attributes.end(), byName);
+  }
   impl->attributes.reserve(attributes.size());
   for (auto& [name, type] : attributes) {
     if (!impl->attributes.empty() && impl->attributes.back().name == name) {
