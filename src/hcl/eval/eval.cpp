@@ -1,4 +1,5 @@
 // The expression evaluator: one method per node kind, with the reference's semantics and diagnostics.
+#include "hcl/eval/quote.h"
 #include "hcl/eval/eval.h"
 
 #include <string>
@@ -35,29 +36,7 @@ Diagnostic makeDiag(std::string summary, std::string detail, const Range& subjec
   return d;
 }
 
-// Go's %q for names and keys quoted in messages.
-std::string quote(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\x";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string quote(std::string_view s) { return internal::QuoteForMessage(s); }
 
 // Why two result types of a conditional cannot be unified, in the
 // reference's words; recursive over the types' structure.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "hcl/eval/quote.h"
 #include "hcl/eval/eval.h"
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
@@ -32,30 +33,7 @@ EvalResult ok(Value v) {
   return r;
 }
 
-// Go's %q for the names the messages quote: printable text stays, quotes,
-// backslashes and control characters are escaped.
-std::string quote(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\x";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string quote(std::string_view s) { return internal::QuoteForMessage(s); }
 
 const char* kNoElement = "The given key does not identify an element in this collection value";
 

@@ -1,4 +1,5 @@
 // Editable files: parsing tokens into bodies, attributes and blocks, edits, and writing back.
+#include "hcl/write/brackets.h"
 #include "hcl/write/file.h"
 
 #include <utf8proc.h>
@@ -16,23 +17,7 @@ namespace {
 
 using T = TokenType;
 
-int bracketChange(T t) {
-  switch (t) {
-    case T::OBrace:
-    case T::OBrack:
-    case T::OParen:
-    case T::TemplateControl:
-    case T::TemplateInterp:
-      return 1;
-    case T::CBrace:
-    case T::CBrack:
-    case T::CParen:
-    case T::TemplateSeqEnd:
-      return -1;
-    default:
-      return 0;
-  }
-}
+int bracketChange(T t) { return internal::BracketChange(t); }
 
 bool endsLine(const WToken& t) {
   return t.type == T::Newline || (t.type == T::Comment && !t.bytes.empty() && t.bytes.back() == '\n');

@@ -1,5 +1,6 @@
 // The canonical layout: lines split into lead, assignment and comment cells, then
 // indentation, token spacing and column alignment, each rewriting blanks only.
+#include "hcl/write/brackets.h"
 #include "hcl/write/format.h"
 
 #include <algorithm>
@@ -15,23 +16,7 @@ namespace {
 
 using T = TokenType;
 
-int bracketChange(T t) {
-  switch (t) {
-    case T::OBrace:
-    case T::OBrack:
-    case T::OParen:
-    case T::TemplateControl:
-    case T::TemplateInterp:
-      return 1;
-    case T::CBrace:
-    case T::CBrack:
-    case T::CParen:
-    case T::TemplateSeqEnd:
-      return -1;
-    default:
-      return 0;
-  }
-}
+int bracketChange(T t) { return internal::BracketChange(t); }
 
 // A comment written with `#` or `//` carries its own line break and so ends a
 // line just as a newline token does.
