@@ -92,7 +92,7 @@ struct FunctionSpec {
   Implementation impl;
 };
 
-// A function. Immutable and cheap to copy (the spec is shared).
+// A function. Immutable and cheap to copy (the definition is shared).
 class Function {
  public:
   Function() = default;
