@@ -23,9 +23,11 @@ struct Number::Big {
 
 namespace {
 
-// Numbers whose binary exponent exceeds this print with a decimal exponent
-// instead of millions of digits.
-constexpr long kFixedExponentLimit = 1L << 24;
+// Numbers whose binary exponent exceeds this (about 10^157826) print with a
+// decimal exponent: writing every digit costs time that grows with the digit
+// count (seconds at millions of digits), and a number turned into a map key
+// or template text on every keystroke must not stall the server.
+constexpr long kFixedExponentLimit = 1L << 19;
 
 // Inline integers stay below 2^53 in magnitude: exact at every precision we use.
 constexpr int64_t kSmallLimit = int64_t{1} << 53;
@@ -501,8 +503,9 @@ std::string Number::ToString() const {
   if (mpfr_inf_p(f)) return mpfr_signbit(f) ? "-Inf" : "+Inf";
   if (mpfr_zero_p(f)) return mpfr_signbit(f) ? "-0" : "0";
   if (std::labs(static_cast<long>(mpfr_get_exp(f))) > kFixedExponentLimit) {
-    // Written out in full this would take millions of digits (and minutes in
-    // the reference); beyond the limit the text uses a decimal exponent.
+    // Written out in full this would take hundreds of thousands of digits or
+    // more (and minutes in the reference); beyond the limit the text uses a
+    // decimal exponent.
     // The fewest significant digits that still read back as this number.
     auto digitsOf = [f](size_t n, mpfr_exp_t& e10) {
       char* raw = mpfr_get_str(nullptr, &e10, 10, n, f, MPFR_RNDN);

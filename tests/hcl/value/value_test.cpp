@@ -176,7 +176,7 @@ TEST(NumberText, ExtremesAndSpecialValues) {
   // Exponent extremes must not overflow the representation.
   EXPECT_EQ(parsed("1e100000").ToString().size(), 100001u);
   EXPECT_EQ(parsed("1e-100000").ToString().size(), 100002u);
-  // Beyond millions of digits the text switches to a decimal exponent.
+  // Beyond hundreds of thousands of digits the text switches to a decimal exponent.
   EXPECT_EQ(parsed("1e99999999").ToString(), "1e99999999");
   EXPECT_EQ(parsed("1e99999999").Negate().ToString(), "-1e99999999");
 }
