@@ -31,4 +31,26 @@ bool ReadInput(const std::string& path, std::string& out) {
   return !file.bad();
 }
 
+bool ReadSourceArgs(const std::string& command, const std::vector<std::string>& args,
+                    std::string& filename, std::string& src) {
+  filename = "test.hcl";
+  std::string path;
+  size_t i = 0;
+  if (i + 1 < args.size() && args[i] == "--filename") {
+    filename = args[i + 1];
+    i += 2;
+  }
+  if (i < args.size()) path = args[i++];
+  if (i < args.size()) {
+    std::cerr << "usage: hcltool " << command << " [--filename NAME] [FILE]\n";
+    return false;
+  }
+  if (!ReadInput(path, src)) {
+    std::cerr << "hcltool " << command << ": cannot read "
+              << (path.empty() ? "standard input" : path) << '\n';
+    return false;
+  }
+  return true;
+}
+
 }  // namespace hcltool

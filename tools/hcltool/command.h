@@ -20,4 +20,10 @@ bool RegisterCommand(const std::string& name, Command command);
 // Reads FILE, or standard input when path is empty. False when unreadable.
 bool ReadInput(const std::string& path, std::string& out);
 
+// Reads the arguments `[--filename NAME] [FILE]` shared by the source-reading
+// subcommands and the source they name. On bad usage or an unreadable file it
+// prints the message for `command` on stderr and returns false (exit status 2).
+bool ReadSourceArgs(const std::string& command, const std::vector<std::string>& args,
+                    std::string& filename, std::string& src);
+
 }  // namespace hcltool

@@ -184,23 +184,9 @@ void appendBody(std::string& out, const Body& b) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  std::string filename = "test.hcl";
-  std::string path;
-  size_t i = 0;
-  if (i + 1 < args.size() && args[i] == "--filename") {
-    filename = args[i + 1];
-    i += 2;
-  }
-  if (i < args.size()) path = args[i++];
-  if (i < args.size()) {
-    std::cerr << "usage: hcltool parse [--filename NAME] [FILE]\n";
-    return 2;
-  }
+  std::string filename;
   std::string src;
-  if (!hcltool::ReadInput(path, src)) {
-    std::cerr << "hcltool parse: cannot read " << (path.empty() ? "standard input" : path) << '\n';
-    return 2;
-  }
+  if (!hcltool::ReadSourceArgs("parse", args, filename, src)) return 2;
   File file = ParseConfig(src, filename);
   std::string out;
   out.reserve(src.size() * 16 + 256);

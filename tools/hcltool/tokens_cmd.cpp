@@ -11,23 +11,9 @@
 namespace {
 
 int Run(const std::vector<std::string>& args) {
-  std::string filename = "test.hcl";
-  std::string path;
-  size_t i = 0;
-  if (i + 1 < args.size() && args[i] == "--filename") {
-    filename = args[i + 1];
-    i += 2;
-  }
-  if (i < args.size()) path = args[i++];
-  if (i < args.size()) {
-    std::cerr << "usage: hcltool tokens [--filename NAME] [FILE]\n";
-    return 2;
-  }
+  std::string filename;
   std::string src;
-  if (!hcltool::ReadInput(path, src)) {
-    std::cerr << "hcltool tokens: cannot read " << (path.empty() ? "standard input" : path) << '\n';
-    return 2;
-  }
+  if (!hcltool::ReadSourceArgs("tokens", args, filename, src)) return 2;
   auto name = std::make_shared<const std::string>(filename);
   cw::hcl::LexResult lexed = cw::hcl::LexConfig(src, name);
 
