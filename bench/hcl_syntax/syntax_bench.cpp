@@ -25,7 +25,7 @@ void BM_LexCorpus(benchmark::State& state) {
     state.SkipWithError("corpus not found");
     return;
   }
-  auto name = std::make_shared<const std::string>("bench.hcl");
+  auto name = cw::hcl::FileName::Intern("bench.hcl");
   for (auto _ : state) {
     for (const auto& f : corpus()) {
       cw::hcl::LexResult r = cw::hcl::LexConfig(f.text, name);

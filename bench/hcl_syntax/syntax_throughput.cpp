@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   long long bytes = 0;
   for (const auto& f : files) bytes += static_cast<long long>(f.text.size());
 
-  auto name = std::make_shared<const std::string>("bench.hcl");
+  auto name = cw::hcl::FileName::Intern("bench.hcl");
   size_t sink = 0;
   auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < iterations; i++) {

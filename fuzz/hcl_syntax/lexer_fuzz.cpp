@@ -22,7 +22,7 @@ void checkRange(const cw::hcl::Range& r, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view src(reinterpret_cast<const char*>(data), size);
 
-  cw::hcl::LexResult lexed = cw::hcl::LexConfig(src, nullptr);
+  cw::hcl::LexResult lexed = cw::hcl::LexConfig(src, cw::hcl::FileName());
   check(!lexed.tokens.empty() && lexed.tokens.back().type == cw::hcl::TokenType::EOF_);
   // A leading byte order mark is skipped, not tokenized.
   int64_t at = src.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d.subject) checkRange(*d.subject, size);
   }
 
-  cw::hcl::LexResult tmpl = cw::hcl::LexTemplate(src, nullptr);
+  cw::hcl::LexResult tmpl = cw::hcl::LexTemplate(src, cw::hcl::FileName());
   check(!tmpl.tokens.empty() && tmpl.tokens.back().type == cw::hcl::TokenType::EOF_);
   check(tmpl.tokens.back().range.end.byte == static_cast<int64_t>(size));
   if (cw::hcl::IsValidIdentifier(src)) check(size > 0 && src.find_first_of(" \n\"{") == std::string_view::npos);

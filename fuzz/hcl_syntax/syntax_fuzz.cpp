@@ -23,7 +23,7 @@ void checkRange(const cw::hcl::Range& r, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view src(reinterpret_cast<const char*>(data), size);
 
-  cw::hcl::LexResult lexed = cw::hcl::LexConfig(src, nullptr);
+  cw::hcl::LexResult lexed = cw::hcl::LexConfig(src, cw::hcl::FileName());
   check(!lexed.tokens.empty() && lexed.tokens.back().type == cw::hcl::TokenType::EOF_);
   // A leading byte order mark is skipped, not tokenized.
   int64_t at = src.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d.subject) checkRange(*d.subject, size);
   }
 
-  cw::hcl::LexTemplate(src, nullptr);
+  cw::hcl::LexTemplate(src, cw::hcl::FileName());
 
   cw::hcl::syntax::File file = cw::hcl::syntax::ParseConfig(src, "fuzz.hcl");
   cw::hcl::syntax::ParseExpression(src, "fuzz.hcl");

@@ -14,7 +14,7 @@ int Run(const std::vector<std::string>& args) {
   std::string filename;
   std::string src;
   if (!hcltool::ReadSourceArgs("tokens", args, filename, src)) return 2;
-  auto name = std::make_shared<const std::string>(filename);
+  auto name = cw::hcl::FileName::Intern(filename);
   cw::hcl::LexResult lexed = cw::hcl::LexConfig(src, name);
 
   std::string out;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <string_view>
 
 namespace cw::hcl {
 
@@ -18,23 +18,39 @@ struct Pos {
   friend bool operator==(const Pos&, const Pos&) = default;
 };
 
-// A half-open span [start, end) of one file. The file name is shared between
-// every range of a parse so that ranges stay cheap to copy.
+// The name of a source file as ranges carry it: a pointer to the one copy
+// of that name kept for the life of the process. A parse makes a range per
+// token and node, so ranges must be plain data, cheap to copy; a server sees
+// few distinct file names, so keeping each one forever costs little.
+// Equal names are the same copy, so comparing is comparing pointers.
+class FileName {
+ public:
+  // The empty name.
+  FileName() = default;
+  // The kept copy of `name`; safe to call from any thread.
+  static FileName Intern(std::string_view name);
+
+  const std::string& str() const;
+  bool empty() const { return name_ == nullptr; }
+
+  friend bool operator==(FileName a, FileName b) { return a.name_ == b.name_; }
+
+ private:
+  explicit FileName(const std::string* name) : name_(name) {}
+  const std::string* name_ = nullptr;  // null for ""
+};
+
+// A half-open span [start, end) of one file.
 struct Range {
-  std::shared_ptr<const std::string> filename;
+  FileName filename;
   Pos start;
   Pos end;
 
-  const std::string& Filename() const {
-    static const std::string empty;
-    return filename ? *filename : empty;
-  }
+  const std::string& Filename() const { return filename.str(); }
   bool Empty() const { return start.byte == end.byte; }
   bool ContainsOffset(int64_t offset) const { return offset >= start.byte && offset < end.byte; }
 
-  friend bool operator==(const Range& a, const Range& b) {
-    return a.Filename() == b.Filename() && a.start == b.start && a.end == b.end;
-  }
+  friend bool operator==(const Range& a, const Range& b) = default;
 };
 
 // The smallest range covering both a and b (file name taken from a).

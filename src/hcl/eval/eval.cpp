@@ -620,8 +620,8 @@ class Evaluator {
     if (e.cond_expr != nullptr) {
       // A first look at the condition with placeholder iteration variables
       // catches a wrongly typed condition once, not once per element.
-      if (!e.key_var.empty()) vars[e.key_var] = Value::DynamicVal();
-      vars[e.value_var] = Value::DynamicVal();
+      if (!e.key_var.empty()) vars[std::string(e.key_var)] = Value::DynamicVal();
+      vars[std::string(e.value_var)] = Value::DynamicVal();
       EvalResult c = eval(*e.cond_expr, &child);
       bool failed = c.diags.HasErrors();
       out.diags.Append(std::move(c.diags));
@@ -642,8 +642,8 @@ class Evaluator {
     Marks marks = cv.marks();
     // Iteration variables are rebound in one child context per `for`, which
     // is safe because nothing keeps the context beyond one evaluation.
-    Value* keySlot = e.key_var.empty() ? nullptr : &vars[e.key_var];
-    Value* valueSlot = &vars[e.value_var];
+    Value* keySlot = e.key_var.empty() ? nullptr : &vars[std::string(e.key_var)];
+    Value* valueSlot = &vars[std::string(e.value_var)];
     bool known = true;
 
     if (e.key_expr != nullptr) {

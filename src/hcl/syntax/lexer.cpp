@@ -7,6 +7,7 @@
 // and tabs between tokens of the normal mode.
 #include "hcl/syntax/lexer.h"
 
+#include <algorithm>
 #include <utf8proc.h>
 
 #include "hcl/syntax/lex_unicode_tables.h"
@@ -48,14 +49,16 @@ bool isIDContinue(int32_t cp) { return cp >= 0 && IsUnicodeIDContinue(cp); }
 
 class Scanner {
  public:
-  Scanner(std::string_view src, std::shared_ptr<const std::string> filename, Pos start, Mode mode)
-      : src_(src), n_(src.size()), filename_(std::move(filename)), pos_(start) {
+  Scanner(LexResult& out, std::string_view src, FileName filename, Pos start, Mode mode)
+      : src_(src), n_(src.size()), filename_(filename), pos_(start), result_(out) {
     stack_.push_back(Frame{mode, 0, {}, true});
+    result_.tokens.clear();
+    result_.diags = Diagnostics();
     // Roughly one token per five bytes of typical configuration.
     result_.tokens.reserve(n_ / 5 + 8);
   }
 
-  LexResult Run() {
+  void Run() {
     // A byte order mark at the start of the text is not part of the language;
     // it is skipped without taking a column.
     if (src_.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -72,7 +75,6 @@ class Scanner {
     }
     emit(TokenType::EOF_, 0);
     reportInvalidTokens();
-    return std::move(result_);
   }
 
  private:
@@ -80,22 +82,29 @@ class Scanner {
   bool has(size_t i, char c) const { return i < n_ && src_[i] == c; }
 
   void emit(TokenType type, size_t len) {
-    std::string_view bytes = src_.substr(p_, len);
-    Pos start = pos_;
-    pos_ = advance(pos_, bytes);
-    result_.tokens.push_back(Token{type, bytes, Range{filename_, start, pos_}});
+    len = std::min(len, n_ - p_);
+    // Built in place: a parse makes a token every few bytes.
+    Token& t = result_.tokens.emplace_back();
+    t.type = type;
+    t.bytes = std::string_view(src_.data() + p_, len);
+    t.range.filename = filename_;
+    t.range.start = pos_;
+    advance(pos_, t.bytes);
+    t.range.end = pos_;
     p_ += len;
   }
 
   // The common all-ASCII, single-line token needs no cluster analysis.
-  static Pos advance(Pos pos, std::string_view bytes) {
+  static void advance(Pos& pos, std::string_view bytes) {
     for (char c : bytes) {
       auto b = static_cast<unsigned char>(c);
-      if (b >= 0x80 || b == '\n') return AdvancePos(pos, bytes);
+      if (b >= 0x80 || b == '\n') {
+        pos = AdvancePos(pos, bytes);
+        return;
+      }
     }
     pos.column += static_cast<int64_t>(bytes.size());
     pos.byte += static_cast<int64_t>(bytes.size());
-    return pos;
   }
 
   // When the machine has no way to continue (only possible inside heredocs),
@@ -512,29 +521,41 @@ class Scanner {
   std::string_view src_;
   size_t n_;
   size_t p_ = 0;
-  std::shared_ptr<const std::string> filename_;
+  FileName filename_;
   Pos pos_;
   std::vector<Frame> stack_;
-  LexResult result_;
+  LexResult& result_;
 };
 
 }  // namespace
 
-LexResult LexConfig(std::string_view src, std::shared_ptr<const std::string> filename, Pos start) {
-  return Scanner(src, std::move(filename), start, Mode::Normal).Run();
+void LexInto(LexResult& out, LexMode mode, std::string_view src, FileName filename, Pos start) {
+  // Configurations and expressions share the token rules; a template starts
+  // in literal text.
+  Scanner(out, src, filename, start, mode == LexMode::Template ? Mode::Bare : Mode::Normal).Run();
 }
 
-LexResult LexExpression(std::string_view src, std::shared_ptr<const std::string> filename, Pos start) {
-  return Scanner(src, std::move(filename), start, Mode::Normal).Run();
+LexResult LexConfig(std::string_view src, FileName filename, Pos start) {
+  LexResult out;
+  LexInto(out, LexMode::Config, src, filename, start);
+  return out;
 }
 
-LexResult LexTemplate(std::string_view src, std::shared_ptr<const std::string> filename, Pos start) {
-  return Scanner(src, std::move(filename), start, Mode::Bare).Run();
+LexResult LexExpression(std::string_view src, FileName filename, Pos start) {
+  LexResult out;
+  LexInto(out, LexMode::Expression, src, filename, start);
+  return out;
+}
+
+LexResult LexTemplate(std::string_view src, FileName filename, Pos start) {
+  LexResult out;
+  LexInto(out, LexMode::Template, src, filename, start);
+  return out;
 }
 
 bool IsValidIdentifier(std::string_view s) {
   if (s.empty()) return false;
-  LexResult r = LexExpression(s, nullptr);
+  LexResult r = LexExpression(s, FileName());
   return r.tokens.size() == 2 && r.tokens[0].type == TokenType::Ident && r.tokens[0].bytes.size() == s.size();
 }
 

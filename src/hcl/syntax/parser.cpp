@@ -29,8 +29,8 @@ using TT = TokenType;
 // evaluators) stay within their stacks; see kMaxNestingDepth.
 constexpr uint32_t kMaxHeight = 2 * kMaxNestingDepth;
 
-const std::shared_ptr<const std::string>& unknownFilename() {
-  static const auto name = std::make_shared<const std::string>("<unknown>");
+FileName unknownFilename() {
+  static const FileName name = FileName::Intern("<unknown>");
   return name;
 }
 
@@ -95,7 +95,7 @@ class Parser {
   // ---- Peeker ---------------------------------------------------------------
 
   Tok nextToken(size_t& idx) const {
-    const bool nl = nl_.back();
+    const bool nl = nlTop_;
     // The parser peeks the same position several times; remember the last answer.
     if (memoFrom_ == next_ && memoNl_ == nl) {
       idx = memoIdx_;
@@ -143,9 +143,13 @@ class Parser {
     size_t i = std::min(next_ - 1, toks_.size() - 1);
     return toks_[i].range;
   }
-  void pushNewlines(bool include) { nl_.push_back(include); }
+  void pushNewlines(bool include) {
+    nl_.push_back(include);
+    nlTop_ = include;
+  }
   void popNewlines() {
     if (nl_.size() > 1) nl_.pop_back();
+    nlTop_ = nl_.back() != 0;
   }
 
  private:
@@ -326,7 +330,10 @@ class Parser {
   mutable bool memoNl_ = false;
   mutable size_t memoIdx_ = 0;
   mutable Tok memoTok_;
-  std::vector<bool> nl_;
+  // Whether newlines are tokens here: a stack (brackets ignore them), with
+  // its top cached because every peek reads it.
+  std::vector<uint8_t> nl_;
+  bool nlTop_ = true;
   bool recovery_ = false;
   int depth_ = 0;
   NodeArena& arena_;
@@ -351,12 +358,12 @@ Body* Parser::emptyBody(const Range& src, const Range& end) {
 void Parser::finishBody(Body* body, std::vector<Attribute*> attrs, std::vector<Block*> blocks) {
   Range none{unknownFilename(), {}, {}};
   auto* ag = make<Attributes>(attrs.empty() ? none : attrs.front()->range);
-  ag->items = std::move(attrs);
+  ag->items = arena_.CopyList(attrs);
   uint32_t h = 0;
   for (const Attribute* a : ag->items) h = std::max(h, a->height);
   ag->height = h + 1;
   auto* bg = make<Blocks>(blocks.empty() ? none : blocks.front()->range);
-  bg->items = std::move(blocks);
+  bg->items = arena_.CopyList(blocks);
   h = 0;
   for (const Block* b : bg->items) h = std::max(h, b->height);
   bg->height = h + 1;
@@ -503,7 +510,7 @@ Attribute* Parser::finishAttribute(const Tok& ident, bool singleLine) {
     }
   }
   auto* attr = make<Attribute>(Between(ident.range(), endRange));
-  attr->name = std::string(ident.bytes());
+  attr->name = arena_.CopyString(ident.bytes());
   attr->expr = expr;
   attr->name_range = ident.range();
   attr->equals_range = eq.range();
@@ -553,7 +560,7 @@ void Parser::parseQuotedLabel(std::string& label, Range& range) {
 }
 
 Block* Parser::finishBlock(const Tok& ident) {
-  std::vector<std::string> labels;
+  std::vector<std::string_view> labels;
   std::vector<Range> labelRanges;
   Tok oBrace;
   const size_t mark = diags_.size();
@@ -568,13 +575,13 @@ Block* Parser::finishBlock(const Tok& ident) {
       std::string label;
       Range r;
       parseQuotedLabel(label, r);
-      labels.push_back(std::move(label));
+      labels.push_back(arena_.CopyString(label));
       labelRanges.push_back(std::move(r));
       continue;
     }
     if (tok.type == TT::Ident) {
       read();
-      labels.emplace_back(tok.bytes());
+      labels.push_back(arena_.CopyString(tok.bytes()));
       labelRanges.push_back(tok.range());
       continue;
     }
@@ -595,9 +602,9 @@ Block* Parser::finishBlock(const Tok& ident) {
     }
     recoverAfterBodyItem();
     auto* block = make<Block>(Between(ident.range(), ident.range()));
-    block->type = std::string(ident.bytes());
-    block->labels = std::move(labels);
-    block->label_ranges = std::move(labelRanges);
+    block->type = arena_.CopyString(ident.bytes());
+    block->labels = arena_.CopyList(labels);
+    block->label_ranges = arena_.CopyList(labelRanges);
     block->type_range = ident.range();
     block->open_brace_range = ident.range();
     block->close_brace_range = ident.range();
@@ -653,9 +660,9 @@ Block* Parser::finishBlock(const Tok& ident) {
   (void)mark;
 
   auto* block = make<Block>(Between(ident.range(), cBraceRange));
-  block->type = std::string(ident.bytes());
-  block->labels = std::move(labels);
-  block->label_ranges = std::move(labelRanges);
+  block->type = arena_.CopyString(ident.bytes());
+  block->labels = arena_.CopyList(labels);
+  block->label_ranges = arena_.CopyList(labelRanges);
   block->type_range = ident.range();
   block->open_brace_range = oBrace.range();
   block->close_brace_range = cBraceRange;
@@ -1188,7 +1195,7 @@ Expr* Parser::parseTerm() {
       auto* t = make<TemplateExpr>(Between(open.range(), closeRange));
       uint32_t h = 0;
       for (Expr* e : exprs) h = std::max(h, e->height);
-      t->parts = std::move(exprs);
+      t->parts = arena_.CopyList(exprs);
       t->height = h + 1;
       return t;
     }
@@ -1300,10 +1307,10 @@ Expr* Parser::finishFunctionCall(const Tok& name) {
   popNewlines();
 
   auto* call = make<FunctionCallExpr>(Between(name.range(), closeTok.range()));
-  call->name = std::string(name.bytes());
+  call->name = arena_.CopyString(name.bytes());
   uint32_t h = 0;
   for (Expr* a : args) h = std::max(h, a->height);
-  call->args = std::move(args);
+  call->args = arena_.CopyList(args);
   call->height = h + 1;
   call->expand_final = expandFinal;
   call->name_range = name.range();
@@ -1363,7 +1370,7 @@ Expr* Parser::parseTupleCons() {
   auto* t = make<TupleConsExpr>(Between(open.range(), close.range()));
   uint32_t h = 0;
   for (Expr* e : exprs) h = std::max(h, e->height);
-  t->exprs = std::move(exprs);
+  t->exprs = arena_.CopyList(exprs);
   t->height = h + 1;
   t->open_range = open.range();
   return t;
@@ -1480,7 +1487,7 @@ Expr* Parser::parseObjectCons() {
   auto* o = make<ObjectConsExpr>(Between(open.range(), close.range()));
   uint32_t h = 0;
   for (const ObjectConsItem& it : items) h = std::max({h, it.key->height, it.value->height});
-  o->items = std::move(items);
+  o->items = arena_.CopyList(items);
   o->height = h + 1;
   o->open_range = open.range();
   return o;
@@ -1585,8 +1592,8 @@ Expr* Parser::finishForExpr(const Tok& open) {
   }
 
   auto* f = make<ForExpr>(whole);
-  f->key_var = std::move(keyName);
-  f->value_var = std::move(valName);
+  f->key_var = arena_.CopyString(keyName);
+  f->value_var = arena_.CopyString(valName);
   f->collection = coll;
   f->key_expr = keyExpr;
   f->value_expr = valExpr;
@@ -1908,7 +1915,7 @@ class TemplateParser {
     auto* t = make<TemplateExpr>(Between(exprs.front()->range, exprs.back()->range));
     uint32_t h = 0;
     for (Expr* e : exprs) h = std::max(h, e->height);
-    t->parts = std::move(exprs);
+    t->parts = p_.arena().CopyList(exprs);
     t->height = h + 1;
     return t;
   }
@@ -2059,8 +2066,8 @@ class TemplateParser {
     }
     TemplateExpr* body = templateOf(std::move(content));
     auto* f = make<ForExpr>(Between(openFor.range, endforRange));
-    f->key_var = openFor.key_var;
-    f->value_var = openFor.value_var;
+    f->key_var = p_.arena().CopyString(openFor.key_var);
+    f->value_var = p_.arena().CopyString(openFor.value_var);
     f->collection = openFor.expr;
     f->value_expr = body;
     f->open_range = openFor.range;
@@ -2109,7 +2116,7 @@ Expr* Parser::parseTemplate(TT end, bool flush) {
   auto* t = make<TemplateExpr>(rng);
   uint32_t h = 0;
   for (Expr* e : exprs) h = std::max(h, e->height);
-  t->parts = std::move(exprs);
+  t->parts = arena_.CopyList(exprs);
   t->height = h + 1;
   return t;
 }
@@ -2120,9 +2127,50 @@ Expr* Parser::parseTemplate(TT end, bool flush) {
 // Entry points
 // ============================================================================
 
+namespace {
+
+// The calling thread's token list, lent to one parse at a time. Tokens live
+// only while their text is parsed; reusing the list spares a parse on every
+// keystroke from allocating (and faulting in) a fresh one each time.
+class LentTokens {
+ public:
+  LentTokens() : lent_(!slot().busy) {
+    if (lent_) slot().busy = true;
+  }
+  ~LentTokens() {
+    if (!lent_) return;
+    Slot& s = slot();
+    // After an unusually large text, give the memory back.
+    if (s.lexed.tokens.capacity() > kKeepTokens) s.lexed.tokens = Tokens();
+    s.busy = false;
+  }
+  LentTokens(const LentTokens&) = delete;
+  LentTokens& operator=(const LentTokens&) = delete;
+
+  LexResult& get() { return lent_ ? slot().lexed : own_; }
+
+ private:
+  static constexpr size_t kKeepTokens = size_t{1} << 16;
+  struct Slot {
+    LexResult lexed;
+    bool busy = false;
+  };
+  static Slot& slot() {
+    thread_local Slot s;
+    return s;
+  }
+
+  bool lent_;
+  LexResult own_;
+};
+
+}  // namespace
+
 File ParseConfig(std::string_view src, std::string_view filename, Pos start) {
-  auto name = std::make_shared<const std::string>(filename);
-  LexResult lexed = LexConfig(src, name, start);
+  auto name = FileName::Intern(filename);
+  LentTokens lent;
+  LexResult& lexed = lent.get();
+  LexInto(lexed, LexMode::Config, src, name, start);
   auto arena = std::make_shared<NodeArena>();
   // Real files have about one node for every two or three tokens.
   arena->Reserve(lexed.tokens.size() / 2);
@@ -2136,8 +2184,10 @@ File ParseConfig(std::string_view src, std::string_view filename, Pos start) {
 }
 
 ParsedExpr ParseExpression(std::string_view src, std::string_view filename, Pos start) {
-  auto name = std::make_shared<const std::string>(filename);
-  LexResult lexed = LexExpression(src, name, start);
+  auto name = FileName::Intern(filename);
+  LentTokens lent;
+  LexResult& lexed = lent.get();
+  LexInto(lexed, LexMode::Expression, src, name, start);
   auto arena = std::make_shared<NodeArena>();
   ParsedExpr out;
   out.diags = std::move(lexed.diags);
@@ -2157,8 +2207,10 @@ ParsedExpr ParseExpression(std::string_view src, std::string_view filename, Pos 
 }
 
 ParsedExpr ParseTemplate(std::string_view src, std::string_view filename, Pos start) {
-  auto name = std::make_shared<const std::string>(filename);
-  LexResult lexed = LexTemplate(src, name, start);
+  auto name = FileName::Intern(filename);
+  LentTokens lent;
+  LexResult& lexed = lent.get();
+  LexInto(lexed, LexMode::Template, src, name, start);
   auto arena = std::make_shared<NodeArena>();
   ParsedExpr out;
   out.diags = std::move(lexed.diags);

@@ -150,12 +150,20 @@ NodeArena::~NodeArena() {
   for (auto it = dtors_.rbegin(); it != dtors_.rend(); ++it) it->destroy(it->object);
 }
 
+void NodeArena::Reserve(size_t nodes) {
+  // Most nodes need no destructor; those with values or names do.
+  dtors_.reserve(nodes / 2);
+  // One block for the whole tree when the hint is right: nodes, their child
+  // lists and names average under 128 bytes.
+  firstBlock_ = std::clamp<size_t>(nodes * 128, kMinBlock, kMaxBlock);
+}
+
 void* NodeArena::Allocate(size_t size, size_t align) {
   size_t pad = cur_ ? (align - reinterpret_cast<uintptr_t>(cur_) % align) % align : 0;
   if (!cur_ || pad + size > left_) {
     // Blocks grow with the parse so that small inputs stay small and large
     // ones need few blocks.
-    size_t blockSize = std::max<size_t>(size + align, std::min<size_t>(4096u << std::min<size_t>(blocks_.size(), 8), 1u << 20));
+    size_t blockSize = std::max<size_t>(size + align, std::min<size_t>(firstBlock_ << std::min<size_t>(blocks_.size(), 8), kMaxBlock));
     blocks_.push_back(std::unique_ptr<char[]>(new char[blockSize]));
     reserved_ += blockSize;
     cur_ = blocks_.back().get();

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -79,7 +81,11 @@ const char* OperationName(Operation op);
 
 // Base of every node. Nodes are created only by the parser, live in the
 // arena of their parse (see File) and are read-only afterwards; refer to
-// them by pointer and keep the File (or its arena) alive meanwhile.
+// them by pointer and keep the File (or its arena) alive meanwhile. The
+// same holds for the names (string_view) and child lists (span) a node
+// holds: they are stored in that arena too, so that a parse on every
+// keystroke allocates a few large blocks instead of a string or a vector
+// per node.
 struct Node {
   const NodeKind kind;
   // The node's source range: for an expression its whole text, for a block
@@ -132,7 +138,7 @@ struct Attributes : Node {
   static constexpr NodeKind kKind = NodeKind::Attributes;
   // In source order. A name defined twice keeps its first definition; the
   // second only gives an "Attribute redefined" diagnostic.
-  std::vector<Attribute*> items;
+  std::span<Attribute* const> items;
 
   Attributes() : Node(kKind) {}
   // The attribute named `name`, or nullptr.
@@ -143,7 +149,7 @@ struct Attributes : Node {
 // block, or the "<unknown>" empty range when there is none.
 struct Blocks : Node {
   static constexpr NodeKind kKind = NodeKind::Blocks;
-  std::vector<Block*> items;
+  std::span<Block* const> items;
 
   Blocks() : Node(kKind) {}
 };
@@ -164,7 +170,7 @@ struct Body : Node {
 // `name = expr`. Walk order: the expression.
 struct Attribute : Node {
   static constexpr NodeKind kKind = NodeKind::Attribute;
-  std::string name;
+  std::string_view name;
   Expr* expr = nullptr;  // never null (a placeholder literal after errors)
   Range name_range;
   Range equals_range;
@@ -175,11 +181,11 @@ struct Attribute : Node {
 // `type "label" label { body }`. Walk order: the body.
 struct Block : Node {
   static constexpr NodeKind kKind = NodeKind::Block;
-  std::string type;
-  std::vector<std::string> labels;  // quoted labels are unescaped
+  std::string_view type;
+  std::span<const std::string_view> labels;  // quoted labels are unescaped
   Body* body = nullptr;             // never null
   Range type_range;
-  std::vector<Range> label_ranges;  // one per label, quotes included
+  std::span<const Range> label_ranges;  // one per label, quotes included
   // After a malformed header (no opening brace) both brace ranges are the
   // type's range, as the reference sets them.
   Range open_brace_range;
@@ -239,8 +245,8 @@ struct RelativeTraversalExpr : Expr {
 // `...`. Walk order: the arguments.
 struct FunctionCallExpr : Expr {
   static constexpr NodeKind kKind = NodeKind::FunctionCallExpr;
-  std::string name;
-  std::vector<Expr*> args;
+  std::string_view name;
+  std::span<Expr* const> args;
   bool expand_final = false;
   Range name_range;
   Range open_paren_range;
@@ -275,7 +281,7 @@ struct IndexExpr : Expr {
 // `[a, b, c]`. Walk order: the elements.
 struct TupleConsExpr : Expr {
   static constexpr NodeKind kKind = NodeKind::TupleConsExpr;
-  std::vector<Expr*> exprs;
+  std::span<Expr* const> exprs;
   Range open_range;
 
   TupleConsExpr() : Expr(kKind) {}
@@ -290,7 +296,7 @@ struct ObjectConsItem {
 // `{ k = v, ... }`. Walk order: key 1, value 1, key 2, value 2, ...
 struct ObjectConsExpr : Expr {
   static constexpr NodeKind kKind = NodeKind::ObjectConsExpr;
-  std::vector<ObjectConsItem> items;
+  std::span<const ObjectConsItem> items;
   Range open_range;
 
   ObjectConsExpr() : Expr(kKind) {}
@@ -319,8 +325,8 @@ struct ObjectConsKeyExpr : Expr {
 // inside its ChildScope.
 struct ForExpr : Expr {
   static constexpr NodeKind kKind = NodeKind::ForExpr;
-  std::string key_var;    // "" when only a value variable is declared
-  std::string value_var;
+  std::string_view key_var;  // "" when only a value variable is declared
+  std::string_view value_var;
   Expr* collection = nullptr;
   Expr* key_expr = nullptr;   // object form only; may be null
   Expr* value_expr = nullptr;
@@ -381,7 +387,7 @@ struct UnaryOpExpr : Expr {
 // interpolated expressions, concatenated. Walk order: the parts.
 struct TemplateExpr : Expr {
   static constexpr NodeKind kKind = NodeKind::TemplateExpr;
-  std::vector<Expr*> parts;
+  std::span<Expr* const> parts;
 
   TemplateExpr() : Expr(kKind) {}
   // True when the template is one literal part (no interpolation).
@@ -443,8 +449,26 @@ class NodeArena {
     return t;
   }
 
+  // A copy of `items` in the arena, for a node's list of children.
+  template <class T>
+  std::span<const T> CopyList(const std::vector<T>& items) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    if (items.empty()) return {};
+    void* p = Allocate(sizeof(T) * items.size(), alignof(T));
+    std::memcpy(p, items.data(), sizeof(T) * items.size());
+    return {static_cast<const T*>(p), items.size()};
+  }
+
+  // A copy of `text` in the arena, for a node's names.
+  std::string_view CopyString(std::string_view text) {
+    if (text.empty()) return {};
+    char* p = static_cast<char*>(Allocate(text.size(), 1));
+    std::memcpy(p, text.data(), text.size());
+    return {p, text.size()};
+  }
+
   // Prepares for about `nodes` nodes (a hint; any number may follow).
-  void Reserve(size_t nodes) { dtors_.reserve(nodes); }
+  void Reserve(size_t nodes);
 
   // Bytes held in the arena's blocks (not counting heap memory that node
   // members such as vectors and strings own).
@@ -457,7 +481,10 @@ class NodeArena {
   };
   void* Allocate(size_t size, size_t align);
 
+  static constexpr size_t kMinBlock = 4096;
+  static constexpr size_t kMaxBlock = size_t{1} << 20;
   std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t firstBlock_ = kMinBlock;
   char* cur_ = nullptr;
   size_t left_ = 0;
   size_t reserved_ = 0;

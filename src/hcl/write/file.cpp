@@ -436,11 +436,11 @@ struct Parser {
   }
 };
 
-ParseResult ParseConfig(std::string_view src, std::shared_ptr<const std::string> filename) {
+ParseResult ParseConfig(std::string_view src, FileName filename) {
   ParseResult r;
   // The diagnostics are the syntax parser's, so callers see exactly the
   // problems a parse of the same text reports; the tree is built from tokens.
-  r.diags = syntax::ParseConfig(src, filename ? std::string_view(*filename) : std::string_view()).diags;
+  r.diags = syntax::ParseConfig(src, filename.str()).diags;
   LexResult lexed = LexConfig(src, filename);
   Parser p;
   int64_t last = 0;

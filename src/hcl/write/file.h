@@ -126,7 +126,7 @@ class File {
  private:
   friend struct Parser;
   friend File NewEmptyFile();
-  friend struct ParseResult ParseConfig(std::string_view src, std::shared_ptr<const std::string> filename);
+  friend struct ParseResult ParseConfig(std::string_view src, FileName filename);
   Body body_;
   WTokens tail_;  // tokens left over at the end (an unmatched `}` ...)
 };
@@ -143,6 +143,6 @@ struct ParseResult {
 // input gives a file whose Bytes() still reproduce the source (blanks between
 // tokens written as spaces), plus the diagnostics the syntax parser reports
 // for the same text.
-ParseResult ParseConfig(std::string_view src, std::shared_ptr<const std::string> filename);
+ParseResult ParseConfig(std::string_view src, FileName filename);
 
 }  // namespace cw::hcl::write

@@ -298,7 +298,7 @@ void LayOut(std::span<LayoutToken> tokens) {
 }
 
 std::string Format(std::string_view src) {
-  LexResult lexed = LexConfig(src, nullptr);
+  LexResult lexed = LexConfig(src, FileName());
   std::vector<LayoutToken> toks;
   toks.reserve(lexed.tokens.size());
   int64_t last_end = 0;

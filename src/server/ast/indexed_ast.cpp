@@ -45,12 +45,12 @@ NodeIndex NodeIndex::FromEntries(
 
 std::optional<std::string> Scope::Add(const IndexedNode* node) {
   if (const auto* attr = node->As<syn::Attribute>()) {
-    map_[attr->name] = node;
+    map_[std::string(attr->name)] = node;
     return std::nullopt;
   }
   if (const auto* block = node->As<syn::Block>()) {
     if (block->labels.empty()) return "invalid node type Block without a label";
-    map_[block->labels.front()] = node;
+    map_[std::string(block->labels.front())] = node;
     return std::nullopt;
   }
   return std::string("invalid node type ") + node->node->KindName();
@@ -102,7 +102,7 @@ std::optional<std::string> GetNodeIncludeLabel(const IndexedNode* node) {
   if (attr == nullptr) return std::nullopt;
   const IndexedNode* block = FindFirstParentMatch(attr, IsIncludeBlock);
   if (block == nullptr) return std::nullopt;
-  return block->As<syn::Block>()->labels.front();
+  return std::string(block->As<syn::Block>()->labels.front());
 }
 
 std::optional<std::string> GetNodeDependencyLabel(const IndexedNode* node) {
@@ -110,7 +110,7 @@ std::optional<std::string> GetNodeDependencyLabel(const IndexedNode* node) {
   if (attr == nullptr || attr->As<syn::Attribute>()->name != "config_path") return std::nullopt;
   const IndexedNode* block = FindFirstParentMatch(attr, IsDependencyBlock);
   if (block == nullptr) return std::nullopt;
-  return block->As<syn::Block>()->labels.front();
+  return std::string(block->As<syn::Block>()->labels.front());
 }
 
 // ---- Building --------------------------------------------------------------------

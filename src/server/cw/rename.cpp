@@ -56,7 +56,7 @@ RenameTarget GetRenameTarget(logger::Logger& log, const Store& store, lsp::Posit
   if (attrNode == nullptr || !ast::IsLocalAttribute(attrNode)) return {};
   const auto* attr = attrNode->As<syn::Attribute>();
   if (!rangeContainsPosition(attr->name_range, position)) return {};
-  return RenameTarget{attr->name, std::string(kContextLocal), ast::FromHCLRange(attr->name_range)};
+  return RenameTarget{std::string(attr->name), std::string(kContextLocal), ast::FromHCLRange(attr->name_range)};
 }
 
 std::vector<Occurrence> definitionOccurrences(const RenameTarget& target,

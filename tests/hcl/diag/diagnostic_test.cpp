@@ -29,7 +29,7 @@ TEST(Diagnostics, AppendKeepsLibraryOrderAndDetectsErrors) {
 }
 
 TEST(Range, BetweenCoversBothInEitherOrder) {
-  auto name = std::make_shared<const std::string>("f.hcl");
+  auto name = FileName::Intern("f.hcl");
   Range a{name, {1, 1, 0}, {1, 4, 3}};
   Range b{name, {2, 2, 10}, {2, 5, 13}};
   EXPECT_EQ(RangeBetween(a, b), (Range{name, {1, 1, 0}, {2, 5, 13}}));

@@ -124,7 +124,7 @@ std::vector<fs::path> goldenInputs() {
 TEST(LexerGolden, TokensAndDiagnosticsMatchOracle) {
   auto inputs = goldenInputs();
   ASSERT_FALSE(inputs.empty()) << "no goldens in " << goldenDir();
-  auto name = std::make_shared<const std::string>("test.hcl");
+  auto name = FileName::Intern("test.hcl");
   for (const auto& in : inputs) {
     SCOPED_TRACE(in.filename().string());
     std::string src = readFile(in);
@@ -178,7 +178,7 @@ TEST(LexerRobustness, HostileInputsStayLossless) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LexResult r = LexConfig(c.src, nullptr);
+    LexResult r = LexConfig(c.src, cw::hcl::FileName());
     checkLossless(c.src, r);
   }
 }
@@ -186,7 +186,7 @@ TEST(LexerRobustness, HostileInputsStayLossless) {
 TEST(LexerModes, ExpressionAndTemplateModes) {
   struct Case {
     const char* name;
-    LexResult (*lex)(std::string_view, std::shared_ptr<const std::string>, Pos);
+    LexResult (*lex)(std::string_view, FileName, Pos);
     std::string src;
     std::vector<TokenType> want;  // without the final EOF
   };
@@ -203,7 +203,7 @@ TEST(LexerModes, ExpressionAndTemplateModes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LexResult r = c.lex(c.src, nullptr, Pos{1, 1, 0});
+    LexResult r = c.lex(c.src, FileName(), Pos{1, 1, 0});
     std::vector<TokenType> got;
     for (const Token& t : r.tokens) {
       if (t.type != T::EOF_) got.push_back(t.type);
@@ -214,7 +214,7 @@ TEST(LexerModes, ExpressionAndTemplateModes) {
 }
 
 TEST(LexerStart, TokensAreOffsetByStartPosition) {
-  LexResult r = LexConfig("a\nb", nullptr, Pos{10, 5, 100});
+  LexResult r = LexConfig("a\nb", cw::hcl::FileName(), Pos{10, 5, 100});
   ASSERT_EQ(r.tokens.size(), 4u);
   EXPECT_EQ(r.tokens[0].range.start, (Pos{10, 5, 100}));
   EXPECT_EQ(r.tokens[2].range.start, (Pos{11, 1, 102}));

@@ -126,7 +126,7 @@ inline nlohmann::json BodyJson(const Body& b) {
   nlohmann::json blocks = nlohmann::json::array();
   for (const Block* k : b.blocks->items) {
     nlohmann::json labels = nlohmann::json::array(), labelRanges = nlohmann::json::array();
-    for (const std::string& l : k->labels) labels.push_back(Clean(l));
+    for (std::string_view l : k->labels) labels.push_back(Clean(l));
     for (const Range& r : k->label_ranges) labelRanges.push_back(RangeJson(r));
     blocks.push_back({{"type", Clean(k->type)},
                       {"labels", labels},

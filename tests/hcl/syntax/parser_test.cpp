@@ -81,7 +81,10 @@ TEST(Literals, ValuesOfLiteralExpressions) {
     ParsedExpr e = ParseExpression(c.src, "t.hcl");
     ASSERT_TRUE(e.diags.empty()) << summaries(e.diags);
     const Expr* x = e.expr;
-    if (const auto* t = x->As<TemplateExpr>()) x = t->parts.at(0);
+    if (const auto* t = x->As<TemplateExpr>()) {
+      ASSERT_FALSE(t->parts.empty());
+      x = t->parts[0];
+    }
     const auto* lit = x->As<LiteralValueExpr>();
     ASSERT_NE(lit, nullptr);
     const Value& v = lit->value;

@@ -1,4 +1,6 @@
 // The syntax tree as the language server walks it: walk order, enter/leave pairing, and the ranges features point at.
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,7 +116,15 @@ struct RangeCase {
 };
 
 const Expr* attrExpr(const File& f, const char* name) { return f.body->attributes->Find(name)->expr; }
-const Block* firstBlock(const File& f) { return f.body->blocks->items.at(0); }
+// Bounds-checked element of a child list: a wrong tree fails the test
+// instead of reading past the list.
+template <class T>
+const T& at(std::span<const T> list, size_t i) {
+  if (i >= list.size()) throw std::out_of_range("child list index");
+  return list[i];
+}
+
+const Block* firstBlock(const File& f) { return at(f.body->blocks->items, 0); }
 
 TEST(Ranges, FeaturesFindNamesLabelsBracesAndSteps) {
   const RangeCase cases[] = {
@@ -125,8 +135,8 @@ TEST(Ranges, FeaturesFindNamesLabelsBracesAndSteps) {
       {"block type", "res \"a\" b {\n}\n", [](const File& f) { return firstBlock(f)->type_range; }, {1, 1, 0},
        {1, 4, 3}},
       {"quoted label includes quotes", "res \"a\" b {\n}\n",
-       [](const File& f) { return firstBlock(f)->label_ranges.at(0); }, {1, 5, 4}, {1, 8, 7}},
-      {"bare label", "res \"a\" b {\n}\n", [](const File& f) { return firstBlock(f)->label_ranges.at(1); },
+       [](const File& f) { return at(firstBlock(f)->label_ranges, 0); }, {1, 5, 4}, {1, 8, 7}},
+      {"bare label", "res \"a\" b {\n}\n", [](const File& f) { return at(firstBlock(f)->label_ranges, 1); },
        {1, 9, 8}, {1, 10, 9}},
       {"open brace", "res \"a\" b {\n}\n", [](const File& f) { return firstBlock(f)->open_brace_range; },
        {1, 11, 10}, {1, 12, 11}},
@@ -154,7 +164,7 @@ TEST(Ranges, FeaturesFindNamesLabelsBracesAndSteps) {
        },
        {1, 13, 13}, {1, 15, 16}},
       {"heredoc flush moves the literal start", "v = <<-EOT\n    x\n    EOT\n",
-       [](const File& f) { return attrExpr(f, "v")->As<TemplateExpr>()->parts.at(0)->range; }, {2, 5, 15},
+       [](const File& f) { return at(attrExpr(f, "v")->As<TemplateExpr>()->parts, 0)->range; }, {2, 5, 15},
        {3, 1, 17}},
   };
   for (const RangeCase& c : cases) {

@@ -69,7 +69,7 @@ TEST(EditableFile, RoundTripsSource) {
       if (e.path().extension() != ".golden") continue;
       SCOPED_TRACE(e.path().filename().string());
       std::string src = readFile(e.path());
-      EXPECT_EQ(ParseConfig(src, nullptr).file.Bytes(), src);
+      EXPECT_EQ(ParseConfig(src, cw::hcl::FileName()).file.Bytes(), src);
     }
   }
 }
@@ -78,7 +78,7 @@ TEST(EditableFile, RelabelsBareIncludeOnly) {
   const std::string src =
       "# parent\ninclude {\n  path = find_in_parent_folders()\n}\n\ninclude \"other\" {\n  path = \"x\"\n}\n"
       "locals {\n  include {\n  }\n}\n";
-  auto parsed = ParseConfig(src, nullptr);
+  auto parsed = ParseConfig(src, cw::hcl::FileName());
   EXPECT_FALSE(parsed.diags.HasErrors());
   int bare = 0;
   for (Block* b : parsed.file.GetBody().Blocks()) {
@@ -96,14 +96,14 @@ TEST(EditableFile, RelabelsBareIncludeOnly) {
 }
 
 TEST(EditableFile, ReadsLabelsAsValues) {
-  auto parsed = ParseConfig("dependency \"vpc\" bare \"a\\\"b\" {}\n", nullptr);
+  auto parsed = ParseConfig("dependency \"vpc\" bare \"a\\\"b\" {}\n", cw::hcl::FileName());
   auto blocks = parsed.file.GetBody().Blocks();
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0]->Labels(), (std::vector<std::string>{"vpc", "bare", "a\"b"}));
 }
 
 TEST(EditableFile, SetsAttributesInPlaceAndInNestedBlocks) {
-  auto parsed = ParseConfig("a = 1 # keep\nb {\n  c = 2\n}\n", nullptr);
+  auto parsed = ParseConfig("a = 1 # keep\nb {\n  c = 2\n}\n", cw::hcl::FileName());
   Body& root = parsed.file.GetBody();
   ASSERT_TRUE(root.SetAttributeValue("a", Value::StringVal("x")).ok());
   Body& inner = root.Blocks()[0]->GetBody();
@@ -126,10 +126,10 @@ TEST(EditableFile, BuildsNewFiles) {
 TEST(EditableFile, BrokenInputKeepsItsBytes) {
   for (const char* src : {"a {\n  b = 1\n", "}\n}\na = 1\n", "a = [\n1,\n", "x \"y\n{", "a = <<EOT\nno end"}) {
     SCOPED_TRACE(src);
-    auto parsed = ParseConfig(src, nullptr);
+    auto parsed = ParseConfig(src, cw::hcl::FileName());
     EXPECT_EQ(parsed.file.Bytes(), src);
   }
-  EXPECT_TRUE(ParseConfig("a {\n  b = 1\n", nullptr).diags.HasErrors());
+  EXPECT_TRUE(ParseConfig("a {\n  b = 1\n", cw::hcl::FileName()).diags.HasErrors());
 }
 
 // Hostile nesting must neither exhaust the stack nor lose bytes.
@@ -137,7 +137,7 @@ TEST(EditableFile, DeepNestingKeepsItsBytes) {
   std::string deep;
   for (int i = 0; i < 20000; ++i) deep += "a {\n";
   for (int i = 0; i < 20000; ++i) deep += "}\n";
-  EXPECT_EQ(ParseConfig(deep, nullptr).file.Bytes(), deep);
+  EXPECT_EQ(ParseConfig(deep, cw::hcl::FileName()).file.Bytes(), deep);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::string readFile(const fs::path& p) {
 // The tokens that carry meaning: everything but the blanks between them.
 std::vector<std::pair<cw::hcl::TokenType, std::string>> meaningfulTokens(const std::string& src) {
   std::vector<std::pair<cw::hcl::TokenType, std::string>> out;
-  for (const auto& t : cw::hcl::LexConfig(src, nullptr).tokens) out.emplace_back(t.type, std::string(t.bytes));
+  for (const auto& t : cw::hcl::LexConfig(src, cw::hcl::FileName()).tokens) out.emplace_back(t.type, std::string(t.bytes));
   return out;
 }
 
@@ -54,7 +54,7 @@ void check(const std::string& name, const std::string& input, const std::string&
   // Where the lexer reports errors (bad UTF-8, unclosed templates) the
   // reference may put blanks into what becomes template text; elsewhere only
   // blanks may change.
-  if (cw::hcl::LexConfig(input, nullptr).diags.empty()) {
+  if (cw::hcl::LexConfig(input, cw::hcl::FileName()).diags.empty()) {
     EXPECT_EQ(meaningfulTokens(got), meaningfulTokens(input)) << "formatting changed a token";
   }
   if (idempotent) {

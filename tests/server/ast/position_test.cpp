@@ -16,7 +16,7 @@ TEST(PositionTest, ToAndFromHCL) {
   EXPECT_EQ(FromHCLPos({0, 0, 0}), (lsp::Position{0, 0}));  // unset positions clamp at zero
   EXPECT_EQ(FromHCLPos({-3, 1, 0}), (lsp::Position{0, 0}));
 
-  hcl::Range r{std::make_shared<const std::string>("f"), {2, 3, 10}, {2, 9, 16}};
+  hcl::Range r{hcl::FileName::Intern("f"), {2, 3, 10}, {2, 9, 16}};
   EXPECT_EQ(FromHCLRange(r), (lsp::Range{{1, 2}, {1, 8}}));
 }
 

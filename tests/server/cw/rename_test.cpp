@@ -94,7 +94,7 @@ TEST(RenameTargetTest, NoNodeAndNoTreeAreLogged) {
 
 TEST(RenameTargetTest, RangeContainsPositionIsEndExclusive) {
   // Lines 2 to 3, columns 5 (inclusive) to 3 (exclusive), one-based.
-  hcl::Range r{nullptr, {2, 5, 0}, {3, 3, 0}};
+  hcl::Range r{{}, {2, 5, 0}, {3, 3, 0}};
   const std::pair<lsp::Position, bool> cases[] = {
       {{1, 4}, true}, {{1, 3}, false}, {{1, 100}, true}, {{2, 0}, true},
       {{2, 1}, true}, {{2, 2}, false}, {{0, 9}, false},  {{3, 0}, false},
