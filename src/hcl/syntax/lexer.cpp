@@ -81,17 +81,42 @@ class Scanner {
   unsigned char at(size_t i) const { return i < n_ ? static_cast<unsigned char>(src_[i]) : 0; }
   bool has(size_t i, char c) const { return i < n_ && src_[i] == c; }
 
-  void emit(TokenType type, size_t len) {
+  // Appends the token of the next `len` bytes, built in place (a parse
+  // makes a token every few bytes), and moves past them; the caller sets
+  // the end of its range.
+  Token& push(TokenType type, size_t len) {
     len = std::min(len, n_ - p_);
-    // Built in place: a parse makes a token every few bytes.
     Token& t = result_.tokens.emplace_back();
     t.type = type;
     t.bytes = std::string_view(src_.data() + p_, len);
     t.range.filename = filename_;
     t.range.start = pos_;
+    p_ += len;
+    return t;
+  }
+
+  void emit(TokenType type, size_t len) {
+    Token& t = push(type, len);
     advance(pos_, t.bytes);
     t.range.end = pos_;
-    p_ += len;
+  }
+
+  // A token the caller knows to be ASCII without line breaks (operators,
+  // numbers, plain identifiers): one column per byte.
+  void emitAscii(TokenType type, size_t len) {
+    Token& t = push(type, len);
+    pos_.column += static_cast<int64_t>(t.bytes.size());
+    pos_.byte += static_cast<int64_t>(t.bytes.size());
+    t.range.end = pos_;
+  }
+
+  // "\n" or "\r\n".
+  void emitNewline(size_t len) {
+    Token& t = push(TokenType::Newline, len);
+    pos_.line++;
+    pos_.column = 1;
+    pos_.byte += static_cast<int64_t>(t.bytes.size());
+    t.range.end = pos_;
   }
 
   // The common all-ASCII, single-line token needs no cluster analysis.
@@ -123,12 +148,13 @@ class Scanner {
   }
 
   // Length of the identifier starting at p, or 0 if none starts there.
-  size_t identLength(size_t p) const {
+  size_t identLength(size_t p, bool* ascii = nullptr) const {
     size_t i = p;
     unsigned char c = at(i);
     if (isAsciiIdentStart(c)) {
       i++;
     } else if (c >= 0x80) {
+      if (ascii) *ascii = false;
       int len = LooseUTF8Length(src_.substr(i));
       if (len < 2 || !isIDStart(decode(src_.substr(i), len))) return 0;
       i += static_cast<size_t>(len);
@@ -140,6 +166,7 @@ class Scanner {
       if (isAsciiIdentContinue(c)) {
         i++;
       } else if (c >= 0x80) {
+        if (ascii) *ascii = false;
         int len = LooseUTF8Length(src_.substr(i));
         if (len < 2 || !isIDContinue(decode(src_.substr(i), len))) break;
         i += static_cast<size_t>(len);
@@ -181,8 +208,8 @@ class Scanner {
         p_ = i;
         return;
       }
-      case '\n': return emit(TokenType::Newline, 1);
-      case '\r': return emit(has(p_ + 1, '\n') ? TokenType::Newline : TokenType::Invalid, has(p_ + 1, '\n') ? 2 : 1);
+      case '\n': return emitNewline(1);
+      case '\r': return has(p_ + 1, '\n') ? emitNewline(2) : emit(TokenType::Invalid, 1);
       case '#': return lineComment();
       case '/':
         if (has(p_ + 1, '/')) return lineComment();
@@ -190,52 +217,53 @@ class Scanner {
           size_t end = src_.find("*/", p_ + 2);
           if (end != std::string_view::npos) return emit(TokenType::Comment, end + 2 - p_);
         }
-        return emit(TokenType::Slash, 1);
+        return emitAscii(TokenType::Slash, 1);
       case '"':
-        emit(TokenType::OQuote, 1);
+        emitAscii(TokenType::OQuote, 1);
         stack_.push_back(Frame{Mode::Quoted, 0, {}, false});
         return;
       case '<':
         if (has(p_ + 1, '<') && heredocStart()) return;
-        return emit(has(p_ + 1, '=') ? TokenType::LessThanEq : TokenType::LessThan, has(p_ + 1, '=') ? 2 : 1);
+        return emitAscii(has(p_ + 1, '=') ? TokenType::LessThanEq : TokenType::LessThan, has(p_ + 1, '=') ? 2 : 1);
       case '>':
-        return emit(has(p_ + 1, '=') ? TokenType::GreaterThanEq : TokenType::GreaterThan, has(p_ + 1, '=') ? 2 : 1);
+        return emitAscii(has(p_ + 1, '=') ? TokenType::GreaterThanEq : TokenType::GreaterThan, has(p_ + 1, '=') ? 2 : 1);
       case '=':
-        if (has(p_ + 1, '=')) return emit(TokenType::EqualOp, 2);
-        if (has(p_ + 1, '>')) return emit(TokenType::FatArrow, 2);
-        return emit(TokenType::Equal, 1);
-      case '!': return emit(has(p_ + 1, '=') ? TokenType::NotEqual : TokenType::Bang, has(p_ + 1, '=') ? 2 : 1);
-      case '&': return emit(has(p_ + 1, '&') ? TokenType::And : TokenType::BitwiseAnd, has(p_ + 1, '&') ? 2 : 1);
-      case '|': return emit(has(p_ + 1, '|') ? TokenType::Or : TokenType::BitwiseOr, has(p_ + 1, '|') ? 2 : 1);
-      case '^': return emit(TokenType::BitwiseXor, 1);
+        if (has(p_ + 1, '=')) return emitAscii(TokenType::EqualOp, 2);
+        if (has(p_ + 1, '>')) return emitAscii(TokenType::FatArrow, 2);
+        return emitAscii(TokenType::Equal, 1);
+      case '!': return emitAscii(has(p_ + 1, '=') ? TokenType::NotEqual : TokenType::Bang, has(p_ + 1, '=') ? 2 : 1);
+      case '&': return emitAscii(has(p_ + 1, '&') ? TokenType::And : TokenType::BitwiseAnd, has(p_ + 1, '&') ? 2 : 1);
+      case '|': return emitAscii(has(p_ + 1, '|') ? TokenType::Or : TokenType::BitwiseOr, has(p_ + 1, '|') ? 2 : 1);
+      case '^': return emitAscii(TokenType::BitwiseXor, 1);
       case '~':
         if (has(p_ + 1, '}')) return closeBrace(true);
-        return emit(TokenType::BitwiseNot, 1);
+        return emitAscii(TokenType::BitwiseNot, 1);
       case '.':
-        if (has(p_ + 1, '.') && has(p_ + 2, '.')) return emit(TokenType::Ellipsis, 3);
-        return emit(TokenType::Dot, 1);
+        if (has(p_ + 1, '.') && has(p_ + 2, '.')) return emitAscii(TokenType::Ellipsis, 3);
+        return emitAscii(TokenType::Dot, 1);
       case '{':
         if (stack_.back().braces > 0) stack_.back().braces++;
-        return emit(TokenType::OBrace, 1);
+        return emitAscii(TokenType::OBrace, 1);
       case '}': return closeBrace(false);
-      case '[': return emit(TokenType::OBrack, 1);
-      case ']': return emit(TokenType::CBrack, 1);
-      case '(': return emit(TokenType::OParen, 1);
-      case ')': return emit(TokenType::CParen, 1);
-      case ',': return emit(TokenType::Comma, 1);
-      case ':': return emit(TokenType::Colon, 1);
-      case '?': return emit(TokenType::Question, 1);
-      case '*': return emit(TokenType::Star, 1);
-      case '+': return emit(TokenType::Plus, 1);
-      case '-': return emit(TokenType::Minus, 1);
-      case '%': return emit(TokenType::Percent, 1);
-      case '\'': return emit(TokenType::Apostrophe, 1);
-      case '`': return emit(TokenType::Backtick, 1);
-      case ';': return emit(TokenType::Semicolon, 1);
+      case '[': return emitAscii(TokenType::OBrack, 1);
+      case ']': return emitAscii(TokenType::CBrack, 1);
+      case '(': return emitAscii(TokenType::OParen, 1);
+      case ')': return emitAscii(TokenType::CParen, 1);
+      case ',': return emitAscii(TokenType::Comma, 1);
+      case ':': return emitAscii(TokenType::Colon, 1);
+      case '?': return emitAscii(TokenType::Question, 1);
+      case '*': return emitAscii(TokenType::Star, 1);
+      case '+': return emitAscii(TokenType::Plus, 1);
+      case '-': return emitAscii(TokenType::Minus, 1);
+      case '%': return emitAscii(TokenType::Percent, 1);
+      case '\'': return emitAscii(TokenType::Apostrophe, 1);
+      case '`': return emitAscii(TokenType::Backtick, 1);
+      case ';': return emitAscii(TokenType::Semicolon, 1);
       default: break;
     }
     if (isDigit(c)) return number();
-    if (size_t len = identLength(p_)) return emit(TokenType::Ident, len);
+    bool ascii = true;
+    if (size_t len = identLength(p_, &ascii)) return ascii ? emitAscii(TokenType::Ident, len) : emit(TokenType::Ident, len);
     emitInvalidChar();
   }
 
@@ -268,7 +296,7 @@ class Scanner {
         break;
       }
     }
-    emit(TokenType::NumberLit, lastGood - p_);
+    emitAscii(TokenType::NumberLit, lastGood - p_);
   }
 
   // "<<" or "<<-", an identifier, then a line break, opens a heredoc.

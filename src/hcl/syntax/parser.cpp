@@ -22,6 +22,8 @@ namespace cw::hcl::syntax {
 namespace {
 
 using detail::Between;
+using detail::ParseScratch;
+using detail::ScratchLists;
 using detail::Tok;
 using TT = TokenType;
 
@@ -82,8 +84,8 @@ size_t levenshtein(std::string_view a, std::string_view b) {
 
 class Parser {
  public:
-  Parser(const Tokens& toks, NodeArena& arena, Diagnostics& diags)
-      : toks_(toks), arena_(arena), diags_(diags) {
+  Parser(ParseScratch& scratch, NodeArena& arena, Diagnostics& diags)
+      : toks_(scratch.lexed.tokens), scratch_(scratch), arena_(arena), diags_(diags) {
     nl_.push_back(true);
   }
 
@@ -299,12 +301,13 @@ class Parser {
   void closeSingleLineBlock(const Tok& ident, const Tok& oBrace);
   void parseQuotedLabel(std::string& label, Range& range);
   Body* emptyBody(const Range& src, const Range& end);
-  void finishBody(Body* body, std::vector<Attribute*> attrs, std::vector<Block*> blocks);
+  void finishBody(Body* body, const std::vector<Attribute*>& attrs, const std::vector<Block*>& blocks);
 
   // ---- Expressions ------------------------------------------------------------
 
   Expr* parseTernary();
   Expr* parseBinaryOps(int level);
+  Expr* parseBinaryOpsAt(int level, Expr* lhs);
   Expr* parseWithTraversals();
   Expr* parseTraversals(Expr* from);
   Expr* parseTerm();
@@ -325,6 +328,7 @@ class Parser {
   friend class TemplateParser;
 
   const Tokens& toks_;
+  ParseScratch& scratch_;
   size_t next_ = 0;
   mutable size_t memoFrom_ = static_cast<size_t>(-1);
   mutable bool memoNl_ = false;
@@ -355,7 +359,7 @@ Body* Parser::emptyBody(const Range& src, const Range& end) {
   return b;
 }
 
-void Parser::finishBody(Body* body, std::vector<Attribute*> attrs, std::vector<Block*> blocks) {
+void Parser::finishBody(Body* body, const std::vector<Attribute*>& attrs, const std::vector<Block*>& blocks) {
   Range none{unknownFilename(), {}, {}};
   auto* ag = make<Attributes>(attrs.empty() ? none : attrs.front()->range);
   ag->items = arena_.CopyList(attrs);
@@ -373,8 +377,10 @@ void Parser::finishBody(Body* body, std::vector<Attribute*> attrs, std::vector<B
 }
 
 Body* Parser::parseBody(TT end) {
-  std::vector<Attribute*> attrs;
-  std::vector<Block*> blocks;
+  ScratchLists<Attribute*>::Lease attrsLease(scratch_.attrs);
+  ScratchLists<Block*>::Lease blocksLease(scratch_.blocks);
+  std::vector<Attribute*>& attrs = *attrsLease;
+  std::vector<Block*>& blocks = *blocksLease;
   std::unordered_map<std::string_view, const Attribute*> names;
   const Range startRange = prevRange();
   Range endRange;
@@ -447,7 +453,7 @@ Body* Parser::parseBody(TT end) {
 
   Body* body = make<Body>(Between(startRange, endRange));
   body->end_range = Range{endRange.filename, endRange.end, endRange.end};
-  finishBody(body, std::move(attrs), std::move(blocks));
+  finishBody(body, attrs, blocks);
   return body;
 }
 
@@ -560,8 +566,10 @@ void Parser::parseQuotedLabel(std::string& label, Range& range) {
 }
 
 Block* Parser::finishBlock(const Tok& ident) {
-  std::vector<std::string_view> labels;
-  std::vector<Range> labelRanges;
+  ScratchLists<std::string_view>::Lease labelsLease(scratch_.labels);
+  ScratchLists<Range>::Lease rangesLease(scratch_.ranges);
+  std::vector<std::string_view>& labels = *labelsLease;
+  std::vector<Range>& labelRanges = *rangesLease;
   Tok oBrace;
   const size_t mark = diags_.size();
 
@@ -830,13 +838,33 @@ bool binaryOp(int level, TT t, Operation& op) {
 }
 constexpr int kBinaryLevels = 6;
 
+bool isBinaryOperator(TT t) {
+  Operation ignored;
+  for (int level = 0; level < kBinaryLevels; ++level) {
+    if (binaryOp(level, t, ignored)) return true;
+  }
+  return false;
+}
+
+// Equivalent to the textbook recursion, where each level parses its left
+// operand at the next tighter level before looking for its own operators:
+// here the operand is parsed once and the levels are then applied from the
+// tightest outwards. Most operands have no operator at all, and descending
+// six levels for each of them was a large share of a whole parse.
 Expr* Parser::parseBinaryOps(int level) {
-  if (level >= kBinaryLevels) return parseWithTraversals();
-
-  size_t mark = diags_.size();
-  Expr* lhs = parseBinaryOps(level + 1);
+  const size_t mark = diags_.size();
+  Expr* lhs = parseWithTraversals();
   if (failedSince(mark)) return lhs;
+  if (!isBinaryOperator(peek().type)) return lhs;
+  for (int l = kBinaryLevels - 1; l >= level; --l) {
+    lhs = parseBinaryOpsAt(l, lhs);
+    if (failedSince(mark)) return lhs;
+  }
+  return lhs;
+}
 
+// The operators of one level, left-associative, after its first operand.
+Expr* Parser::parseBinaryOpsAt(int level, Expr* lhs) {
   bool haveOp = false;
   Operation operation = Operation::Add;
   Expr* rhs = nullptr;
@@ -858,7 +886,7 @@ Expr* Parser::parseBinaryOps(int level) {
     operation = newOp;
     haveOp = true;
     read();
-    mark = diags_.size();
+    const size_t mark = diags_.size();
     rhs = parseBinaryOps(level + 1);
     if (failedSince(mark)) return lhs;
   }
@@ -1183,7 +1211,8 @@ Expr* Parser::parseTerm() {
       bool flush = open.type == TT::OHeredoc && open.bytes().size() >= 3 && open.bytes().substr(0, 3) == "<<-";
       bool passthru = false;
       Range srcRange;
-      std::vector<Expr*> exprs;
+      ScratchLists<Expr*>::Lease lease(scratch_.exprs);
+      std::vector<Expr*>& exprs = *lease;
       parseTemplateInner(closer, flush, passthru, srcRange, exprs);
       const Range& closeRange = prevRange();
       if (passthru) {
@@ -1245,7 +1274,8 @@ Expr* Parser::parseTerm() {
 
 Expr* Parser::finishFunctionCall(const Tok& name) {
   Tok openTok = read();
-  std::vector<Expr*> args;
+  ScratchLists<Expr*>::Lease lease(scratch_.exprs);
+  std::vector<Expr*>& args = *lease;
   bool expandFinal = false;
   Tok closeTok;
   pushNewlines(false);  // newlines are free inside the parentheses
@@ -1330,7 +1360,8 @@ Expr* Parser::parseTupleCons() {
   if (isKeyword(peek(), "for")) return finishForExpr(open);
 
   Tok close;
-  std::vector<Expr*> exprs;
+  ScratchLists<Expr*>::Lease lease(scratch_.exprs);
+  std::vector<Expr*>& exprs = *lease;
   for (;;) {
     Tok next = peek();
     if (next.type == TT::CBrack) {
@@ -1391,7 +1422,8 @@ Expr* Parser::parseObjectCons() {
   if (isFor) return finishForExpr(open);
 
   Tok close;
-  std::vector<ObjectConsItem> items;
+  ScratchLists<ObjectConsItem>::Lease lease(scratch_.items);
+  std::vector<ObjectConsItem>& items = *lease;
   for (;;) {
     Tok next = peek();
     if (next.type == TT::Newline) {
@@ -2105,7 +2137,8 @@ Expr* Parser::parseTemplateInner(TT end, bool flush, bool& passthru, Range& srcR
 Expr* Parser::parseTemplate(TT end, bool flush) {
   bool passthru = false;
   Range rng;
-  std::vector<Expr*> exprs;
+  ScratchLists<Expr*>::Lease lease(scratch_.exprs);
+  std::vector<Expr*>& exprs = *lease;
   parseTemplateInner(end, flush, passthru, rng, exprs);
   if (passthru) {
     auto* w = make<TemplateWrapExpr>(rng);
@@ -2129,30 +2162,31 @@ Expr* Parser::parseTemplate(TT end, bool flush) {
 
 namespace {
 
-// The calling thread's token list, lent to one parse at a time. Tokens live
-// only while their text is parsed; reusing the list spares a parse on every
-// keystroke from allocating (and faulting in) a fresh one each time.
-class LentTokens {
+// The calling thread's scratch space (tokens, child lists), lent to one
+// parse at a time. Tokens live only while their text is parsed; reusing
+// them and the lists spares a parse on every keystroke from allocating (and
+// faulting in) fresh memory each time.
+class LentScratch {
  public:
-  LentTokens() : lent_(!slot().busy) {
+  LentScratch() : lent_(!slot().busy) {
     if (lent_) slot().busy = true;
   }
-  ~LentTokens() {
+  ~LentScratch() {
     if (!lent_) return;
     Slot& s = slot();
     // After an unusually large text, give the memory back.
-    if (s.lexed.tokens.capacity() > kKeepTokens) s.lexed.tokens = Tokens();
+    if (s.scratch.lexed.tokens.capacity() > kKeepTokens) s.scratch = ParseScratch();
     s.busy = false;
   }
-  LentTokens(const LentTokens&) = delete;
-  LentTokens& operator=(const LentTokens&) = delete;
+  LentScratch(const LentScratch&) = delete;
+  LentScratch& operator=(const LentScratch&) = delete;
 
-  LexResult& get() { return lent_ ? slot().lexed : own_; }
+  ParseScratch& get() { return lent_ ? slot().scratch : own_; }
 
  private:
   static constexpr size_t kKeepTokens = size_t{1} << 16;
   struct Slot {
-    LexResult lexed;
+    ParseScratch scratch;
     bool busy = false;
   };
   static Slot& slot() {
@@ -2161,22 +2195,23 @@ class LentTokens {
   }
 
   bool lent_;
-  LexResult own_;
+  ParseScratch own_;
 };
 
 }  // namespace
 
 File ParseConfig(std::string_view src, std::string_view filename, Pos start) {
   auto name = FileName::Intern(filename);
-  LentTokens lent;
-  LexResult& lexed = lent.get();
+  LentScratch lent;
+  ParseScratch& scratch = lent.get();
+  LexResult& lexed = scratch.lexed;
   LexInto(lexed, LexMode::Config, src, name, start);
   auto arena = std::make_shared<NodeArena>();
   // Real files have about one node for every two or three tokens.
   arena->Reserve(lexed.tokens.size() / 2);
   File file;
   file.diags = std::move(lexed.diags);
-  Parser p(lexed.tokens, *arena, file.diags);
+  Parser p(scratch, *arena, file.diags);
   file.body = p.parseBody(TokenType::EOF_);
   file.bytes = std::string(src);
   file.arena = std::move(arena);
@@ -2185,13 +2220,14 @@ File ParseConfig(std::string_view src, std::string_view filename, Pos start) {
 
 ParsedExpr ParseExpression(std::string_view src, std::string_view filename, Pos start) {
   auto name = FileName::Intern(filename);
-  LentTokens lent;
-  LexResult& lexed = lent.get();
+  LentScratch lent;
+  ParseScratch& scratch = lent.get();
+  LexResult& lexed = scratch.lexed;
   LexInto(lexed, LexMode::Expression, src, name, start);
   auto arena = std::make_shared<NodeArena>();
   ParsedExpr out;
   out.diags = std::move(lexed.diags);
-  Parser p(lexed.tokens, *arena, out.diags);
+  Parser p(scratch, *arena, out.diags);
   // A standalone expression ignores newlines, as if it were in parentheses.
   p.pushNewlines(false);
   out.expr = p.parseExpression();
@@ -2208,13 +2244,14 @@ ParsedExpr ParseExpression(std::string_view src, std::string_view filename, Pos 
 
 ParsedExpr ParseTemplate(std::string_view src, std::string_view filename, Pos start) {
   auto name = FileName::Intern(filename);
-  LentTokens lent;
-  LexResult& lexed = lent.get();
+  LentScratch lent;
+  ParseScratch& scratch = lent.get();
+  LexResult& lexed = scratch.lexed;
   LexInto(lexed, LexMode::Template, src, name, start);
   auto arena = std::make_shared<NodeArena>();
   ParsedExpr out;
   out.diags = std::move(lexed.diags);
-  Parser p(lexed.tokens, *arena, out.diags);
+  Parser p(scratch, *arena, out.diags);
   out.expr = p.parseTemplate(TokenType::EOF_, false);
   out.arena = std::move(arena);
   return out;

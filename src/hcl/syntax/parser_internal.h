@@ -1,6 +1,8 @@
 // Shared pieces of the parser's translation units: the token peeker, the parser state and text helpers.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,63 @@ struct Tok {
 // From a's start to b's end, whatever their order (the reference's
 // RangeBetween; after errors b may be the zero range).
 inline Range Between(const Range& a, const Range& b) { return Range{a.filename, a.start, b.end}; }
+
+// Lists the parser collects a construct's children in before copying them
+// into the arena. A construct takes the next free list of the stack and
+// gives it back (cleared, capacity kept) when it is done, so that nested
+// constructs each have their own list and collecting allocates only when a
+// construct nests deeper or grows longer than any before it.
+template <class T>
+class ScratchLists {
+ public:
+  class Lease {
+   public:
+    explicit Lease(ScratchLists& owner) : owner_(owner), list_(owner.take()) {}
+    ~Lease() {
+      list_.clear();
+      owner_.depth_--;
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    std::vector<T>& operator*() { return list_; }
+    std::vector<T>* operator->() { return &list_; }
+
+   private:
+    ScratchLists& owner_;
+    std::vector<T>& list_;
+  };
+
+  // Frees every list; only when no lease is out.
+  void Release() { lists_.clear(); }
+  size_t Capacity() const {
+    size_t n = 0;
+    for (const auto& l : lists_) n += l.capacity();
+    return n;
+  }
+
+ private:
+  std::vector<T>& take() {
+    // A deque keeps the lists in place as it grows; leases hold references.
+    if (depth_ == lists_.size()) lists_.emplace_back();
+    return lists_[depth_++];
+  }
+
+  std::deque<std::vector<T>> lists_;
+  size_t depth_ = 0;
+};
+
+// Everything a parse needs only while it runs, kept per thread between
+// parses (see the entry points).
+struct ParseScratch {
+  LexResult lexed;
+  ScratchLists<Expr*> exprs;
+  ScratchLists<Attribute*> attrs;
+  ScratchLists<Block*> blocks;
+  ScratchLists<std::string_view> labels;
+  ScratchLists<Range> ranges;
+  ScratchLists<ObjectConsItem> items;
+};
 
 // "file:line,col-col" or "file:line,col-line,col", as messages quote ranges.
 std::string RangeString(const Range& r);

@@ -226,7 +226,15 @@ std::string ParseStringLiteralToken(const Token& tok, Diagnostics& diags) {
   }
   std::string_view s = tok.bytes;
   // Fast path: nothing that could start an escape.
-  if (s.find_first_of(quoted ? "\\$%" : "$%") == std::string_view::npos) return std::string(s);
+  // (A plain loop: find_first_of calls memchr once per character.)
+  bool plain = true;
+  for (char c : s) {
+    if (c == '$' || c == '%' || (quoted && c == '\\')) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return std::string(s);
 
   std::string out;
   out.reserve(s.size());
