@@ -100,8 +100,8 @@ BENCHMARK(BM_WalkOnly)->Unit(benchmark::kMillisecond);
 void BM_FindNodeAt(benchmark::State& state) {
   cw::ast::ParseResult r = cw::ast::ParseHCLFile("copperwick.hcl", document());
   std::vector<cw::hcl::Pos> positions;
-  for (int64_t line = 1; line <= 5000; line += 7) {
-    for (int64_t col : {1, 3, 12, 20, 40}) positions.push_back({line, col, 0});
+  for (int32_t line = 1; line <= 5000; line += 7) {
+    for (int32_t col : {1, 3, 12, 20, 40}) positions.push_back({line, col, 0});
   }
   size_t i = 0;
   for (auto _ : state) {

@@ -9,14 +9,20 @@ namespace cw::hcl {
 
 // A point in a source file: one-based line, one-based column counted in
 // grapheme clusters, zero-based byte offset. {0,0,0} marks a position the
-// parser left unset after an error.
+// parser left unset after an error. 32 bits each: a parse makes ranges by
+// the hundred thousand, and the lexer refuses texts beyond kMaxSourceBytes,
+// so no position of a parse can overflow.
 struct Pos {
-  int64_t line = 0;
-  int64_t column = 0;
-  int64_t byte = 0;
+  int32_t line = 0;
+  int32_t column = 0;
+  int32_t byte = 0;
 
   friend bool operator==(const Pos&, const Pos&) = default;
 };
+
+// The largest text the lexer accepts, leaving room for a position just past
+// its end.
+inline constexpr int64_t kMaxSourceBytes = (int64_t{1} << 31) - 2;
 
 // The name of a source file as ranges carry it: a pointer to the one copy
 // of that name kept for the life of the process. A parse makes a range per

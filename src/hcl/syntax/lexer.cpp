@@ -558,6 +558,19 @@ class Scanner {
 }  // namespace
 
 void LexInto(LexResult& out, LexMode mode, std::string_view src, FileName filename, Pos start) {
+  if (static_cast<int64_t>(src.size()) > kMaxSourceBytes - std::max<int64_t>(start.byte, 0)) {
+    // Positions would overflow. The whole text becomes one invalid token
+    // at the start, so that tools rebuilding text from tokens keep it.
+    const Range at{filename, start, start};
+    out.tokens.clear();
+    out.tokens.push_back(Token{TokenType::Invalid, src, at});
+    out.tokens.push_back(Token{TokenType::EOF_, src.substr(src.size()), at});
+    out.diags = Diagnostics();
+    out.diags.Add(Diagnostic{Severity::Error, "Source too large",
+                             "This text is 2 GiB or larger, which is more than this parser supports.", at,
+                             std::nullopt});
+    return;
+  }
   // Configurations and expressions share the token rules; a template starts
   // in literal text.
   Scanner(out, src, filename, start, mode == LexMode::Template ? Mode::Bare : Mode::Normal).Run();

@@ -87,12 +87,12 @@ const char* OperationName(Operation op);
 // keystroke allocates a few large blocks instead of a string or a vector
 // per node.
 struct Node {
-  const NodeKind kind;
   // The node's source range: for an expression its whole text, for a block
   // from its type to its closing brace, for an attribute from its name to
   // the end of its value, for a body from its opening brace to its closing
   // brace (the whole file for the top-level body).
   Range range;
+  const NodeKind kind;
   // Length of the longest path from this node down to a leaf (1 for a
   // leaf). The parser keeps it bounded, so recursive walks stay shallow.
   uint32_t height = 1;

@@ -8,6 +8,14 @@ namespace cw::ast {
 
 namespace {
 
+// Protocol positions reach 2^32-1; HCL positions stop at 2^31-1, past the end
+// of any text the lexer accepts, so a clamped position still lies after
+// every node.
+int32_t clampToHCL(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
 uint32_t clampToProtocol(int64_t v) {
   if (v < 0) return 0;
   if (v > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
@@ -17,7 +25,7 @@ uint32_t clampToProtocol(int64_t v) {
 }  // namespace
 
 hcl::Pos ToHCLPos(lsp::Position p) {
-  return hcl::Pos{static_cast<int64_t>(p.line) + 1, static_cast<int64_t>(p.character) + 1, 0};
+  return hcl::Pos{clampToHCL(static_cast<int64_t>(p.line) + 1), clampToHCL(static_cast<int64_t>(p.character) + 1), 0};
 }
 
 lsp::Position FromHCLPos(const hcl::Pos& p) {

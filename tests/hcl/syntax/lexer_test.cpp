@@ -1,6 +1,7 @@
 // Lexer: token streams identical to the oracle's goldens, lossless source
 // coverage, grapheme-cluster columns, and robustness on hostile input.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,26 @@ TEST(LexerStart, TokensAreOffsetByStartPosition) {
   EXPECT_EQ(r.tokens[0].range.start, (Pos{10, 5, 100}));
   EXPECT_EQ(r.tokens[2].range.start, (Pos{11, 1, 102}));
   EXPECT_EQ(r.tokens[3].range.end, (Pos{11, 2, 103}));
+}
+
+// Positions are 32-bit; a text whose end they could not express is refused
+// as a whole rather than lexed into overflowing positions. The text is an
+// untouched anonymous mapping, so the test costs no memory.
+TEST(LexerLimits, TextBeyondPositionRangeIsOneInvalidToken) {
+  const size_t size = static_cast<size_t>(kMaxSourceBytes) + 1;
+  void* m = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(m, MAP_FAILED);
+  std::string_view huge(static_cast<const char*>(m), size);
+  for (Pos start : {Pos{1, 1, 0}, Pos{3, 1, 40}}) {
+    LexResult r = LexConfig(huge, FileName::Intern("huge.hcl"), start);
+    ASSERT_EQ(r.tokens.size(), 2u);
+    EXPECT_EQ(r.tokens[0].type, TokenType::Invalid);
+    EXPECT_EQ(r.tokens[0].bytes.size(), size);
+    EXPECT_EQ(r.tokens[0].range.end, start);
+    ASSERT_EQ(r.diags.size(), 1u);
+    EXPECT_EQ(r.diags.items()[0].summary, "Source too large");
+  }
+  munmap(m, size);
 }
 
 TEST(LexerIdentifiers, IsValidIdentifier) {

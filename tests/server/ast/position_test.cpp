@@ -11,7 +11,9 @@ namespace {
 TEST(PositionTest, ToAndFromHCL) {
   EXPECT_EQ(ToHCLPos({0, 0}), (hcl::Pos{1, 1, 0}));
   EXPECT_EQ(ToHCLPos({4, 7}), (hcl::Pos{5, 8, 0}));
-  EXPECT_EQ(ToHCLPos({4294967295u, 4294967295u}), (hcl::Pos{4294967296, 4294967296, 0}));
+  // Beyond what HCL positions hold: clamped, still past the end of any text.
+  EXPECT_EQ(ToHCLPos({4294967295u, 4294967295u}), (hcl::Pos{2147483647, 2147483647, 0}));
+  EXPECT_EQ(ToHCLPos({2147483646u, 0}), (hcl::Pos{2147483647, 1, 0}));
   EXPECT_EQ(FromHCLPos({5, 8, 99}), (lsp::Position{4, 7}));
   EXPECT_EQ(FromHCLPos({0, 0, 0}), (lsp::Position{0, 0}));  // unset positions clamp at zero
   EXPECT_EQ(FromHCLPos({-3, 1, 0}), (lsp::Position{0, 0}));
