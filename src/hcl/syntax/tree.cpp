@@ -151,8 +151,8 @@ NodeArena::~NodeArena() {
 }
 
 void NodeArena::Reserve(size_t nodes) {
-  // Most nodes need no destructor; those with values or names do.
-  dtors_.reserve(nodes / 2);
+  // Most nodes need no destructor; literals and traversals do.
+  dtors_.reserve(nodes / 4);
   // One block for the whole tree when the hint is right: nodes, their child
   // lists and names average under 128 bytes.
   firstBlock_ = std::clamp<size_t>(nodes * 128, kMinBlock, kMaxBlock);

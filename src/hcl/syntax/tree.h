@@ -482,7 +482,7 @@ class NodeArena {
   void* Allocate(size_t size, size_t align);
 
   static constexpr size_t kMinBlock = 4096;
-  static constexpr size_t kMaxBlock = size_t{1} << 20;
+  static constexpr size_t kMaxBlock = size_t{1} << 18;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t firstBlock_ = kMinBlock;
   char* cur_ = nullptr;
