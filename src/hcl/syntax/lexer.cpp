@@ -8,6 +8,7 @@
 #include "hcl/syntax/lexer.h"
 
 #include <algorithm>
+#include <array>
 #include <utf8proc.h>
 
 #include "hcl/syntax/lex_unicode_tables.h"
@@ -36,7 +37,15 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isAsciiIdentStart(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
-bool isAsciiIdentContinue(unsigned char c) { return isAsciiIdentStart(c) || isDigit(c) || c == '-'; }
+// A table: identifier bytes are the lexer's most frequent test.
+constexpr auto kAsciiIdentContinue = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= '0' && c <= '9') || c == '-';
+  }
+  return t;
+}();
+bool isAsciiIdentContinue(unsigned char c) { return kAsciiIdentContinue[c]; }
 
 int32_t decode(std::string_view s, int len) {
   utf8proc_int32_t cp = -1;
@@ -162,7 +171,7 @@ class Scanner {
       return 0;
     }
     while (i < n_) {
-      c = at(i);
+      c = static_cast<unsigned char>(src_[i]);
       if (isAsciiIdentContinue(c)) {
         i++;
       } else if (c >= 0x80) {
