@@ -72,4 +72,16 @@ void BM_SplatOverObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_SplatOverObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// o[*][o[*][...[1.7]]] nested N deep: each level fails and a failing splat
+// evaluates its per-element expression again for the result type, so the
+// work doubles per level until the evaluation step budget stops it.
+void BM_NestedFailingSplats(benchmark::State& state) {
+  std::string src = "1.7";
+  for (int64_t i = 0; i < state.range(0); ++i) src = "o[*][" + src + "]";
+  EvalContext ctx;
+  ctx.SetVariable("o", Value::ObjectVal({{"name", Value::StringVal("x")}}));
+  evalLoop(state, src, ctx);
+}
+BENCHMARK(BM_NestedFailingSplats)->Arg(8)->Arg(12)->Arg(16)->Arg(40)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "hcl/eval/quote.h"
 #include "hcl/eval/eval.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -163,7 +164,21 @@ Range startRange(const Expr& e);
 
 class Evaluator {
  public:
+  explicit Evaluator(uint64_t maxSteps) : stepsLeft_(maxSteps) {}
+
+  // Where evaluation stopped because the step budget was spent.
+  const std::optional<Range>& exhaustedAt() const { return exhaustedAt_; }
+
   EvalResult eval(const Expr& e, const EvalContext* ctx) {
+    // Once the budget is spent every remaining node yields the error
+    // recovery value without diagnostics, so the call unwinds quickly; the
+    // one diagnostic is added by Evaluate, where try and can cannot hide it.
+    if (exhaustedAt_) return {Value::DynamicVal(), {}};
+    if (stepsLeft_ == 0) {
+      exhaustedAt_ = e.range;
+      return {Value::DynamicVal(), {}};
+    }
+    --stepsLeft_;
     if (depth_ >= kMaxEvalDepth) {
       EvalResult r;
       r.value = Value::DynamicVal();
@@ -1014,15 +1029,30 @@ class Evaluator {
 
   int depth_ = 0;
   int callDepth_ = 0;
+  // Nodes this call may still visit.
+  uint64_t stepsLeft_;
+  std::optional<Range> exhaustedAt_;
   // Values bound to the element placeholders of the splats being evaluated.
   std::vector<std::pair<const Expr*, const Value*>> anon_;
 };
 
 }  // namespace
 
-EvalResult Evaluate(const Expr& expr, const EvalContext* ctx) {
-  Evaluator ev;
-  return ev.eval(expr, ctx);
+EvalResult Evaluate(const Expr& expr, const EvalContext* ctx) { return Evaluate(expr, ctx, kMaxEvalSteps); }
+
+EvalResult Evaluate(const Expr& expr, const EvalContext* ctx, uint64_t maxSteps) {
+  Evaluator ev(maxSteps);
+  EvalResult r = ev.eval(expr, ctx);
+  if (const std::optional<Range>& at = ev.exhaustedAt()) {
+    // Whatever was computed after the budget ran out rests on placeholders.
+    r.value = Value::DynamicVal();
+    r.diags.Add(makeDiag("Expression too complex",
+                         "Evaluation stopped here after " + std::to_string(maxSteps) +
+                             " steps. The expression nests repetition (splats, 'for' expressions, retried "
+                             "alternatives) so deeply that evaluating it in full would take too long.",
+                         *at));
+  }
+  return r;
 }
 
 namespace {

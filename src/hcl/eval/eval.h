@@ -1,6 +1,7 @@
 // Evaluation of native-syntax expressions against an evaluation context.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "hcl/diag/diagnostic.h"
@@ -20,6 +21,20 @@ namespace cw::hcl {
 // derived from. The tree must stay alive during the call; the result does
 // not refer to it.
 EvalResult Evaluate(const syntax::Expr& expr, const EvalContext* ctx);
+
+// How many expression nodes one Evaluate call may visit. Documents are
+// evaluated on every keystroke, and a short expression can nest splats, 'for'
+// expressions and try alternatives so that the work multiplies with every
+// level (each failing splat level evaluates its per-element expression again
+// for the result type). Real expressions visit tens to thousands of nodes, a
+// 'for' over a hundred thousand elements a few hundred thousand; two million
+// nodes take well under a second even on the costliest paths (errors on every
+// node). Past the budget the call stops with an "Expression too complex"
+// error and an unknown value.
+inline constexpr uint64_t kMaxEvalSteps = 2'000'000;
+
+// Evaluate with a step budget other than kMaxEvalSteps.
+EvalResult Evaluate(const syntax::Expr& expr, const EvalContext* ctx, uint64_t maxSteps);
 
 // Looks up the root of an absolute traversal in `ctx` and applies the
 // remaining steps, with the diagnostics an expression `a.b[0]` gives

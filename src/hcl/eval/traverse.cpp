@@ -1,6 +1,8 @@
 // Variable lookup, attribute and index steps with the reference's diagnostics.
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hcl/eval/quote.h"
@@ -36,6 +38,7 @@ EvalResult ok(Value v) {
 std::string quote(std::string_view s) { return internal::QuoteForMessage(s); }
 
 const char* kNoElement = "The given key does not identify an element in this collection value";
+const char* kNotByNumber = ". An object only supports looking up attributes by name, not by numeric index.";
 
 // Index into a list or tuple with a key already converted to a number.
 EvalResult indexSequence(const Value& coll, const Value& key, const Range& range) {
@@ -73,6 +76,35 @@ EvalResult indexSequence(const Value& coll, const Value& key, const Range& range
   return fail(errorAt("Invalid index", std::string(kNoElement) + ".", range));
 }
 
+// Whether `name` could be the text of a number key: number text always
+// starts with a digit or a sign.
+bool mayBeNumberText(std::string_view name) {
+  return !name.empty() && ((name[0] >= '0' && name[0] <= '9') || name[0] == '-' || name[0] == '+');
+}
+
+// Looks up a known number key in a map or object when the outcome does not
+// need the key's text: the collection is unknown, or the key is a fraction
+// and no name could be number text. Writing a fraction as text takes a
+// multi-precision conversion and a splat repeats one constant key per
+// element; converting a known number to a string cannot fail, so skipping it
+// changes no outcome. nullopt: the text is needed.
+std::optional<EvalResult> lookupNumberWithoutText(const Value& coll, const Value& key, const Range& range) {
+  const Type& ty = coll.type();
+  if (!key.type().IsNumber() || !key.IsKnown()) return std::nullopt;
+  if (!coll.IsKnown()) return ok(ty.IsMap() ? Value::Unknown(ty.ElementType()) : Value::DynamicVal());
+  if (key.AsNumber().IsInt()) return std::nullopt;
+  if (ty.IsObject()) {
+    for (const ObjectAttribute& a : ty.Attributes()) {
+      if (mayBeNumberText(a.name)) return std::nullopt;
+    }
+  } else {
+    for (const ValueEntry& e : coll.Entries()) {
+      if (mayBeNumberText(e.first)) return std::nullopt;
+    }
+  }
+  return fail(errorAt("Invalid index", std::string(kNoElement) + (ty.IsObject() ? kNotByNumber : "."), range));
+}
+
 EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range) {
   if (coll.IsNull()) {
     return fail(errorAt("Attempt to index null value", "This value is null, so it does not have any indices.", range));
@@ -81,6 +113,9 @@ EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range
   const Type& ty = coll.type();
   if (ty.IsDynamic() || key.type().IsDynamic()) return ok(Value::DynamicVal());
 
+  if (ty.IsMap() || ty.IsObject()) {
+    if (std::optional<EvalResult> r = lookupNumberWithoutText(coll, key, range)) return std::move(*r);
+  }
   if (ty.IsList() || ty.IsTuple() || ty.IsMap()) {
     auto converted = Convert(key, ty.IsMap() ? Type::String() : Type::Number());
     if (!converted) {
@@ -102,8 +137,7 @@ EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range
     if (const Value* v = coll.Find(k.AsString())) return ok(*v);
     if (key.type().IsNumber()) {
       return fail(errorAt("Invalid index",
-                          std::string(kNoElement) +
-                              ". An object only supports looking up attributes by name, not by numeric index.",
+                          std::string(kNoElement) + kNotByNumber,
                           range));
     }
     return fail(errorAt("Invalid index", std::string(kNoElement) + ".", range));

@@ -162,5 +162,110 @@ TEST(EvaluateNesting, DeeplyNestedCallsGiveADiagnosticNotAStackOverflow) {
   EXPECT_EQ(e.result.diags[0].summary, "Error in function call");
 }
 
+TEST(EvaluateIndex, FractionalKeysOnMapsAndObjectsMatchOnlyTheirText) {
+  EvalContext ctx;
+  ctx.SetVariable("o", Value::ObjectVal({{"name", Value::StringVal("x")}}));
+  ctx.SetVariable("numbered", Value::ObjectVal({{"-0.5", Value::StringVal("neg")}, {"1.5", Value::StringVal("pos")}}));
+  ctx.SetVariable("m", Value::MapVal({{"a", Value::StringVal("x")}}));
+  ctx.SetVariable("mnum", Value::MapVal({{"2.25", Value::StringVal("hit")}}));
+  ctx.SetVariable("uo", Value::Unknown(Type::Object({{"name", Type::String()}})));
+  ctx.SetVariable("um", Value::Unknown(Type::Map(Type::String())));
+  struct Case {
+    const char* src;
+    Value want;        // when no error is expected
+    const char* detail;  // the error's detail, or nullptr
+  };
+  const std::string missing = "The given key does not identify an element in this collection value";
+  const std::string notByNumber = missing + ". An object only supports looking up attributes by name, not by numeric index.";
+  const std::string notFound = missing + ".";
+  const Case cases[] = {
+      {"o[1.5]", Value(), notByNumber.c_str()},
+      {"o[-0.5]", Value(), notByNumber.c_str()},
+      {"numbered[1.5]", Value::StringVal("pos"), nullptr},
+      {"numbered[-0.5]", Value::StringVal("neg"), nullptr},
+      {"numbered[2.5]", Value(), notByNumber.c_str()},
+      {"m[1.5]", Value(), notFound.c_str()},
+      {"mnum[2.25]", Value::StringVal("hit"), nullptr},
+      {"mnum[2.5]", Value(), notFound.c_str()},
+      {"uo[1.5]", Value::DynamicVal(), nullptr},
+      {"um[1.5]", Value::Unknown(Type::String()), nullptr},
+  };
+  for (const Case& c : cases) {
+    Evaluated e = eval(c.src, &ctx);
+    if (c.detail != nullptr) {
+      ASSERT_EQ(e.result.diags.size(), 1u) << c.src;
+      EXPECT_EQ(e.result.diags[0].summary, "Invalid index") << c.src;
+      EXPECT_EQ(e.result.diags[0].detail, c.detail) << c.src;
+    } else {
+      EXPECT_FALSE(e.result.diags.HasErrors()) << c.src;
+      EXPECT_TRUE(e.result.value.RawEquals(c.want)) << c.src;
+    }
+  }
+}
+
+// `o[*][o[*][...[1.7]]]`: every level fails (an object indexed by a tuple),
+// and a failing splat evaluates its per-element expression once more for the
+// result type, so the work doubles with each level.
+std::string nestedFailingSplats(int depth) {
+  std::string src = "1.7";
+  for (int i = 0; i < depth; ++i) src = "o[*][" + src + "]";
+  return src;
+}
+
+void expectStoppedByBudget(const EvalResult& r, const std::string& src) {
+  ASSERT_TRUE(r.diags.HasErrors()) << src;
+  const Diagnostic& last = r.diags[r.diags.size() - 1];
+  EXPECT_EQ(last.summary, "Expression too complex") << src;
+  ASSERT_TRUE(last.subject.has_value()) << src;
+  EXPECT_LE(static_cast<size_t>(last.subject->end.byte), src.size()) << src;
+  EXPECT_FALSE(r.value.IsKnown()) << src;
+  size_t stops = 0;
+  for (const Diagnostic& d : r.diags) stops += d.summary == "Expression too complex";
+  EXPECT_EQ(stops, 1u) << src;
+}
+
+TEST(EvaluateBudget, MultiplyingNestingStopsWithOneDiagnostic) {
+  EvalContext ctx;
+  ctx.SetVariable("o", Value::ObjectVal({{"name", Value::StringVal("x")}}));
+  std::vector<Value> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back(Value::NumberIntVal(i));
+  ctx.SetVariable("l", Value::ListVal(std::move(ten)));
+  ctx.SetFunction("try", MakeTryFunction());
+  ctx.SetFunction("can", MakeCanFunction());
+  // Without the budget the first would double its work forty times.
+  const std::string deep = nestedFailingSplats(40);
+  Evaluated e = eval(deep, &ctx);
+  expectStoppedByBudget(e.result, deep);
+
+  // try and can swallow their arguments' errors; running out of budget inside
+  // them must still end the whole evaluation with the diagnostic.
+  const std::string guarded[] = {
+      "[for a in l : [for b in l : [for c in l : a + b + c]]]",
+      "can([for a in l : [for b in l : [for c in l : a]]])",
+      "try([for a in l : [for b in l : [for c in l : a]]], 1)",
+      nestedFailingSplats(8),
+  };
+  for (const std::string& src : guarded) {
+    syntax::ParsedExpr parsed = syntax::ParseExpression(src, "test.hcl");
+    ASSERT_FALSE(parsed.diags.HasErrors()) << src;
+    expectStoppedByBudget(Evaluate(*parsed.expr, &ctx, 500), src);
+  }
+}
+
+TEST(EvaluateBudget, StopsAtTheFirstNodeBeyondTheBudget) {
+  // `[1, 2]` visits three nodes: the tuple and its two elements.
+  syntax::ParsedExpr parsed = syntax::ParseExpression("[1, 2]", "test.hcl");
+  EvalResult enough = Evaluate(*parsed.expr, nullptr, 3);
+  EXPECT_TRUE(enough.diags.empty());
+  EXPECT_TRUE(enough.value.IsWhollyKnown());
+
+  EvalResult short1 = Evaluate(*parsed.expr, nullptr, 2);
+  ASSERT_EQ(short1.diags.size(), 1u);
+  EXPECT_EQ(short1.diags[0].summary, "Expression too complex");
+  EXPECT_EQ(short1.diags[0].subject->start.byte, 4);  // at `2`
+  EXPECT_EQ(short1.diags[0].subject->end.byte, 5);
+  EXPECT_FALSE(short1.value.IsKnown());
+}
+
 }  // namespace
 }  // namespace cw::hcl
