@@ -24,6 +24,7 @@ namespace {
 using detail::Between;
 using detail::ParseScratch;
 using detail::ScratchLists;
+using detail::TemplatePart;
 using detail::Tok;
 using TT = TokenType;
 
@@ -47,17 +48,6 @@ uint32_t heightOf(std::initializer_list<const Node*> children) {
   }
   return h + 1;
 }
-
-// The items of a template before its directives are matched up.
-struct TemplatePart {
-  enum class Kind : uint8_t { Literal, Interp, If, For, Else, EndIf, EndFor, End };
-  Kind kind = Kind::Literal;
-  std::string val;       // Literal
-  Expr* expr = nullptr;  // Interp: the expression; If: condition; For: collection
-  std::string key_var;   // For
-  std::string value_var; // For
-  Range range;
-};
 
 const char* ctrlName(TemplatePart::Kind k) {
   switch (k) {
@@ -320,7 +310,7 @@ class Parser {
 
   // ---- Templates ----------------------------------------------------------------
 
-  std::vector<TemplatePart> parseTemplateParts(TT end, Range& srcRange);
+  void parseTemplateParts(TT end, Range& srcRange, std::vector<TemplatePart>& parts);
   void flushHeredoc(std::vector<TemplatePart>& parts);
   Expr* parseTemplateInner(TT end, bool flushHeredoc, bool& passthru, Range& srcRange,
                            std::vector<Expr*>& exprs);
@@ -838,12 +828,16 @@ bool binaryOp(int level, TT t, Operation& op) {
 }
 constexpr int kBinaryLevels = 6;
 
+// Whether binaryOp accepts t at some level.
 bool isBinaryOperator(TT t) {
-  Operation ignored;
-  for (int level = 0; level < kBinaryLevels; ++level) {
-    if (binaryOp(level, t, ignored)) return true;
+  switch (t) {
+    case TT::Or: case TT::And: case TT::EqualOp: case TT::NotEqual: case TT::GreaterThan:
+    case TT::GreaterThanEq: case TT::LessThan: case TT::LessThanEq: case TT::Plus: case TT::Minus:
+    case TT::Star: case TT::Slash: case TT::Percent:
+      return true;
+    default:
+      return false;
   }
-  return false;
 }
 
 // Equivalent to the textbook recursion, where each level parses its left
@@ -1652,9 +1646,7 @@ Expr* Parser::finishForExpr(const Tok& open) {
 // Templates
 // ============================================================================
 
-std::vector<TemplatePart> Parser::parseTemplateParts(TT end, Range& srcRange) {
-  std::vector<TemplatePart> parts;
-  parts.reserve(4);
+void Parser::parseTemplateParts(TT end, Range& srcRange, std::vector<TemplatePart>& parts) {
   const Range startRange = nextRange();
   bool ltrimNext = false;
   bool nextCanTrimPrev = false;
@@ -1861,7 +1853,6 @@ std::vector<TemplatePart> Parser::parseTemplateParts(TT end, Range& srcRange) {
   endPart.range = endRange;
   parts.push_back(std::move(endPart));
   srcRange = Between(startRange, endRange);
-  return parts;
 }
 
 void Parser::flushHeredoc(std::vector<TemplatePart>& parts) {
@@ -1915,10 +1906,8 @@ class TemplateParser {
  public:
   TemplateParser(Parser& p, std::vector<TemplatePart>& parts) : p_(p), parts_(parts) {}
 
-  std::vector<Expr*> parseRoot() {
-    std::vector<Expr*> exprs;
+  void parseRoot(std::vector<Expr*>& exprs) {
     while (peek().kind != TemplatePart::Kind::End) exprs.push_back(parseExpr());
-    return exprs;
   }
 
  private:
@@ -2124,10 +2113,12 @@ class TemplateParser {
 
 Expr* Parser::parseTemplateInner(TT end, bool flush, bool& passthru, Range& srcRange,
                                  std::vector<Expr*>& exprs) {
-  std::vector<TemplatePart> parts = parseTemplateParts(end, srcRange);
+  ScratchLists<TemplatePart>::Lease lease(scratch_.templateParts);
+  std::vector<TemplatePart>& parts = *lease;
+  parseTemplateParts(end, srcRange, parts);
   if (flush) flushHeredoc(parts);
   TemplateParser tp(*this, parts);
-  exprs = tp.parseRoot();
+  tp.parseRoot(exprs);
   // One interpolation and nothing else ("${x}") passes x's value through
   // unconverted.
   passthru = parts.size() == 2 && parts[0].kind == TemplatePart::Kind::Interp;

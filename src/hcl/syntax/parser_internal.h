@@ -28,6 +28,18 @@ struct Tok {
 // RangeBetween; after errors b may be the zero range).
 inline Range Between(const Range& a, const Range& b) { return Range{a.filename, a.start, b.end}; }
 
+// The items of a template before its directives are matched up into
+// expressions.
+struct TemplatePart {
+  enum class Kind : uint8_t { Literal, Interp, If, For, Else, EndIf, EndFor, End };
+  Kind kind = Kind::Literal;
+  std::string val;       // Literal
+  Expr* expr = nullptr;  // Interp: the expression; If: condition; For: collection
+  std::string key_var;   // For
+  std::string value_var; // For
+  Range range;
+};
+
 // Lists the parser collects a construct's children in before copying them
 // into the arena. A construct takes the next free list of the stack and
 // gives it back (cleared, capacity kept) when it is done, so that nested
@@ -83,6 +95,7 @@ struct ParseScratch {
   ScratchLists<std::string_view> labels;
   ScratchLists<Range> ranges;
   ScratchLists<ObjectConsItem> items;
+  ScratchLists<TemplatePart> templateParts;
 };
 
 // "file:line,col-col" or "file:line,col-line,col", as messages quote ranges.
