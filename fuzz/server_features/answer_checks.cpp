@@ -65,11 +65,14 @@ std::string_view cursorWord(const CheckedDocument& doc, lsp::Position pos) {
 // A symbol's range: one line, not empty, inside the text, covering exactly `name`.
 void requireNameRange(const CheckedDocument& doc, const lsp::Range& range, std::string_view name,
                       const char* property) {
-  Require(range.start.line == range.end.line && range.start.character < range.end.character,
-          property);
   const std::optional<std::string_view> covered = doc.lines.Slice(range);
-  Require(covered.has_value(), property);
-  Require(*covered == name, property);
+  if (range.start.line == range.end.line && covered && *covered == name) return;
+  // The range and what it covers are what a reproducer's reader needs first.
+  std::fprintf(stderr, "server_features: range %u:%u-%u:%u covers \"%.*s\", name \"%.*s\"\n",
+               range.start.line, range.start.character, range.end.line, range.end.character,
+               covered ? static_cast<int>(covered->size()) : 0, covered ? covered->data() : "",
+               static_cast<int>(name.size()), name.data());
+  Require(false, property);
 }
 
 }  // namespace
