@@ -97,6 +97,8 @@ hand = {
     "attr_no_newline": b"a = 1 b = 2\n",
     "attr_name_only": b"a\n",
     "attr_name_string": b'"a" = 1\n',
+    "template_keyword_misspelt_non_ascii": 'a = "%{ éou }"\nb = "%{ fé }"\n'.encode(),
+    "quote_characters_many": b"a = `x` `y` `z`\nb = 'p' 'q' 'r'\n",
     "template_unclosed_quote": b'a = "abc\n',
     "template_unclosed_quote_eof": b'a = "abc',
     "template_unclosed_interp": b'a = "${b\n',

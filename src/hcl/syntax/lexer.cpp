@@ -476,7 +476,11 @@ class Scanner {
   // reported once per file so one mistake repeated throughout does not
   // flood the list.
   void reportInvalidTokens() {
-    bool toldApostrophe = false, toldBacktick = false, toldSemicolon = false, toldBadUTF8 = false;
+    bool toldSemicolon = false, toldBadUTF8 = false;
+    // Quote characters come in pairs: the opening one of the first two
+    // pairs is reported, then no more.
+    int apostrophes = 0, backticks = 0;
+    auto reportQuote = [](int& seen) { const int n = seen++; return n == 0 || n == 2; };
     // Bitwise operators are reported a few times, then no more.
     constexpr int kMaxBitwiseReports = 4;
     int toldBitwise = 0;
@@ -505,16 +509,12 @@ class Scanner {
           detail = "Bitwise operators are not supported. Did you mean boolean NOT (\"!\")?";
           break;
         case TokenType::Apostrophe:
-          // Quote characters come in pairs; only the opening one of each
-          // pair is reported.
-          toldApostrophe = !toldApostrophe;
-          if (!toldApostrophe) break;
+          if (!reportQuote(apostrophes)) break;
           summary = "Invalid character";
           detail = "Single quotes are not valid. Use double quotes (\") to enclose strings.";
           break;
         case TokenType::Backtick:
-          toldBacktick = !toldBacktick;
-          if (!toldBacktick) break;
+          if (!reportQuote(backticks)) break;
           summary = "Invalid character";
           detail =
               "The \"`\" character is not valid. To create a multi-line string, use the \"heredoc\" "

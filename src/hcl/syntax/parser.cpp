@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "hcl/syntax/lexer.h"
+#include "hcl/syntax/pos.h"
 #include "hcl/syntax/parser_internal.h"
 
 namespace cw::hcl::syntax {
@@ -58,7 +59,22 @@ const char* ctrlName(TemplatePart::Kind k) {
   }
 }
 
-size_t levenshtein(std::string_view a, std::string_view b) {
+// The characters of s: a whole (loosely decoded) UTF-8 sequence is one
+// character, a stray byte another.
+std::vector<std::string_view> characters(std::string_view s) {
+  std::vector<std::string_view> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = static_cast<size_t>(std::max(LooseUTF8Length(s.substr(i)), 1));
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// Edit distance in characters, so that a misspelt keyword with an accented
+// letter is as close as one with a plain letter.
+size_t levenshtein(std::string_view as, std::string_view bs) {
+  const std::vector<std::string_view> a = characters(as), b = characters(bs);
   std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {

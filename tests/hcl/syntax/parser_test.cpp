@@ -39,6 +39,28 @@ TEST(ParseExpression, NewlinesAreFreeAndTrailingTextIsReported) {
   }
 }
 
+// After `[*` the parser wants `]`. The diagnostic underlines the token that
+// stands there instead, which is what the user has to fix. (The reference
+// parser underlines whatever its recovery stops at, the next `]` or the end
+// of the text, which can be far away.)
+TEST(ParseExpression, SplatWithoutCloseBracketPointsAtTheUnexpectedToken) {
+  struct Case {
+    const char* src;
+    int64_t subjectByte;
+  } cases[] = {
+      {"b[*x]", 3},
+      {"b[*x y z]", 3},
+      {"b[* 1.5\n\n", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    ParsedExpr e = ParseExpression(c.src, "test.hcl");
+    ASSERT_FALSE(e.diags.empty());
+    EXPECT_EQ(e.diags[0].summary, "Missing close bracket on splat index");
+    EXPECT_EQ(e.diags[0].subject->start.byte, c.subjectByte);
+  }
+}
+
 TEST(ParseExpression, StartPositionShiftsRanges) {
   ParsedExpr e = ParseExpression("x", "f.hcl", Pos{10, 5, 100});
   EXPECT_EQ(e.expr->range.start, (Pos{10, 5, 100}));
