@@ -143,6 +143,7 @@ class IndexBuilder : public syn::Walker {
   static std::shared_ptr<const IndexedAST> Build(syn::File file) {
     auto ast = std::make_shared<IndexedAST>();
     ast->file_ = std::move(file);
+    ast->positions_ = PositionMap(ast->file_.bytes);
     if (ast->file_.body != nullptr) {
       IndexBuilder builder(*ast);
       syn::Walk(*ast->file_.body, builder);

@@ -14,6 +14,7 @@
 #include "hcl/diag/diagnostic.h"
 #include "hcl/diag/range.h"
 #include "hcl/syntax/tree.h"
+#include "server/ast/position.h"
 
 namespace cw::ast {
 
@@ -84,6 +85,8 @@ class IndexedAST {
   const Scope& Includes() const { return includes_; }
   // The IndexedNode of the file body (the root of every parent chain).
   const IndexedNode* Root() const { return root_; }
+  // Conversions between protocol and HCL positions in this document.
+  const PositionMap& Positions() const { return positions_; }
 
   // The innermost node at a one-based line and column (the byte offset is
   // ignored), or nullptr. Looks only at the nodes starting on that line (or,
@@ -96,6 +99,7 @@ class IndexedAST {
   friend class IndexBuilder;
 
   hcl::syntax::File file_;
+  PositionMap positions_{std::string_view()};
   // Stable addresses for parent links: nodes live in fixed-size chunks.
   std::vector<std::unique_ptr<IndexedNode[]>> chunks_;
   const IndexedNode* root_ = nullptr;

@@ -1,20 +1,15 @@
-// Position conversions.
+// Position conversions through the document text.
 #include "server/ast/position.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <cstring>
 #include <limits>
+
+#include "hcl/syntax/pos.h"
 
 namespace cw::ast {
 
 namespace {
-
-// Protocol positions reach 2^32-1; HCL positions stop at 2^31-1, past the end
-// of any text the lexer accepts, so a clamped position still lies after
-// every node.
-int32_t clampToHCL(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(v);
-}
 
 uint32_t clampToProtocol(int64_t v) {
   if (v < 0) return 0;
@@ -22,18 +17,47 @@ uint32_t clampToProtocol(int64_t v) {
   return static_cast<uint32_t>(v);
 }
 
+// HCL positions stop at 2^31-1, past the end of any text the lexer accepts,
+// so a clamped line still lies after every node.
+int32_t clampToHCL(int64_t v) {
+  return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
-hcl::Pos ToHCLPos(lsp::Position p) {
-  return hcl::Pos{clampToHCL(static_cast<int64_t>(p.line) + 1), clampToHCL(static_cast<int64_t>(p.character) + 1), 0};
+PositionMap::PositionMap(std::string_view text) : text_(text) {
+  lineStarts_.push_back(0);
+  for (const char* p = text.data(); (p = static_cast<const char*>(
+                                          std::memchr(p, '\n', text.data() + text.size() - p))) != nullptr;) {
+    ++p;
+    lineStarts_.push_back(p - text.data());
+  }
 }
 
-lsp::Position FromHCLPos(const hcl::Pos& p) {
-  return lsp::Position{clampToProtocol(p.line - 1), clampToProtocol(p.column - 1)};
+hcl::Pos PositionMap::ToHCL(lsp::Position p) const {
+  const int32_t line = clampToHCL(static_cast<int64_t>(p.line) + 1);
+  if (p.line >= lineStarts_.size()) return hcl::Pos{line, 1, 0};
+  int64_t start = lineStarts_[p.line];
+  const int64_t end = p.line + 1 < lineStarts_.size() ? lineStarts_[p.line + 1] - 1
+                                                      : static_cast<int64_t>(text_.size());
+  const int64_t at = std::min<int64_t>(start + p.character, end);
+  // The lexer skips a leading byte order mark without giving it a column.
+  if (start == 0 && text_.substr(0, 3) == kByteOrderMark) start = std::min<int64_t>(3, at);
+  const std::string_view before = text_.substr(static_cast<size_t>(start), static_cast<size_t>(at - start));
+  return hcl::Pos{line, hcl::AdvancePos(hcl::Pos{line, 1, 0}, before).column, 0};
 }
 
-lsp::Range FromHCLRange(const hcl::Range& r) {
-  return lsp::Range{FromHCLPos(r.start), FromHCLPos(r.end)};
+lsp::Position PositionMap::FromHCL(const hcl::Pos& p) const {
+  if (p.line < 1) return lsp::Position{0, 0};
+  const uint32_t line = clampToProtocol(p.line - 1);
+  if (line >= lineStarts_.size()) return lsp::Position{line, clampToProtocol(p.column - 1)};
+  return lsp::Position{line, clampToProtocol(p.byte - lineStarts_[line])};
+}
+
+lsp::Range PositionMap::FromHCL(const hcl::Range& r) const {
+  return lsp::Range{FromHCL(r.start), FromHCL(r.end)};
 }
 
 hcl::Range TraverseAttrIdentRange(const hcl::Traverser& step) {

@@ -1,5 +1,10 @@
-// Conversions between protocol positions (zero-based) and HCL positions (one-based).
+// Conversions between protocol positions (zero-based line, byte within the
+// line) and HCL positions (one-based line, column in grapheme clusters).
 #pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "hcl/diag/range.h"
 #include "hcl/syntax/traversal.h"
@@ -7,14 +12,30 @@
 
 namespace cw::ast {
 
-// Line and character plus one; byte offset 0.
-hcl::Pos ToHCLPos(lsp::Position p);
+// Converts positions through the document's text. The two kinds of position
+// agree only on ASCII lines: before an accented letter, an emoji or a byte
+// order mark, a protocol character (a byte) and an HCL column (a cluster)
+// differ, and converting one as the other would put answers and rename
+// edits beside the names they are about. Lines end at "\n" in both.
+class PositionMap {
+ public:
+  // Keeps a view of `text`, which must outlive the map.
+  explicit PositionMap(std::string_view text);
 
-// Line and column minus one, each clamped to the protocol's unsigned range.
-lsp::Position FromHCLPos(const hcl::Pos& p);
+  // The HCL position of a protocol position: its line plus one and the
+  // column of its byte within the line. A character past the end of its
+  // line stands for the line's end; a line past the end of the text keeps
+  // its number (so it lies after every node) with column 1. Byte offset 0.
+  hcl::Pos ToHCL(lsp::Position p) const;
+  // The protocol position of an HCL position, from its line and byte offset;
+  // unset and out-of-range positions clamp into the protocol's range.
+  lsp::Position FromHCL(const hcl::Pos& p) const;
+  lsp::Range FromHCL(const hcl::Range& r) const;
 
-// Start and end converted with FromHCLPos; file name and bytes dropped.
-lsp::Range FromHCLRange(const hcl::Range& r);
+ private:
+  std::string_view text_;
+  std::vector<int64_t> lineStarts_;  // byte offset of each line's first byte
+};
 
 // The range of an attribute step's name alone: the step's range (which
 // begins at its dot) with the start moved one column and one byte right.

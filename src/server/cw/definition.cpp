@@ -26,7 +26,7 @@ std::pair<std::string, std::string> GetDefinitionTargetWithContext(logger::Logge
     log.Debug("No AST found");
     return none;
   }
-  const ast::IndexedNode* node = store.ast->FindNodeAt(ast::ToHCLPos(position));
+  const ast::IndexedNode* node = store.ast->FindNodeAt(store.ast->Positions().ToHCL(position));
   if (node == nullptr) {
     log.Debug("No node found at", "line", position.line, "character", position.character);
     return none;

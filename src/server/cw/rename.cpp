@@ -20,23 +20,24 @@ bool IsValidIdentifier(std::string_view name) {
   return RE2::FullMatch(name, hclIdentifierRE);
 }
 
-bool rangeContainsPosition(const hcl::Range& range, lsp::Position position) {
-  const int64_t line = static_cast<int64_t>(position.line) + 1;
-  const int64_t column = static_cast<int64_t>(position.character) + 1;
+bool rangeContainsPosition(const hcl::Range& range, hcl::Pos position) {
+  const int64_t line = position.line;
+  const int64_t column = position.column;
   if (line < range.start.line || line > range.end.line) return false;
   if (line == range.start.line && column < range.start.column) return false;
   if (line == range.end.line && column >= range.end.column) return false;
   return true;
 }
 
-RenameTarget traversalTarget(const syn::ScopeTraversalExpr& expr, lsp::Position position) {
+RenameTarget traversalTarget(const ast::IndexedAST& tree, const syn::ScopeTraversalExpr& expr,
+                             hcl::Pos position) {
   const hcl::Traversal& t = expr.traversal;
   if (t.size() < 2 || !t[0].IsRoot() || t[0].name != kContextLocal || !t[1].IsAttr()) return {};
   hcl::Range span = t[0].range;
   span.end = t[1].range.end;
   if (!rangeContainsPosition(span, position)) return {};
   return RenameTarget{t[1].name, std::string(kContextLocal),
-                      ast::FromHCLRange(ast::TraverseAttrIdentRange(t[1]))};
+                      tree.Positions().FromHCL(ast::TraverseAttrIdentRange(t[1]))};
 }
 
 RenameTarget GetRenameTarget(logger::Logger& log, const Store& store, lsp::Position position) {
@@ -44,19 +45,21 @@ RenameTarget GetRenameTarget(logger::Logger& log, const Store& store, lsp::Posit
     log.Debug("No AST found for rename");
     return {};
   }
-  const ast::IndexedNode* node = store.ast->FindNodeAt(ast::ToHCLPos(position));
+  const hcl::Pos at = store.ast->Positions().ToHCL(position);
+  const ast::IndexedNode* node = store.ast->FindNodeAt(at);
   if (node == nullptr) {
     log.Debug("No node at position", "line", position.line, "character", position.character);
     return {};
   }
   if (const auto* expr = node->As<syn::ScopeTraversalExpr>()) {
-    return traversalTarget(*expr, position);
+    return traversalTarget(*store.ast, *expr, at);
   }
   const ast::IndexedNode* attrNode = ast::FindFirstParentMatch(node, ast::IsAttribute);
   if (attrNode == nullptr || !ast::IsLocalAttribute(attrNode)) return {};
   const auto* attr = attrNode->As<syn::Attribute>();
-  if (!rangeContainsPosition(attr->name_range, position)) return {};
-  return RenameTarget{std::string(attr->name), std::string(kContextLocal), ast::FromHCLRange(attr->name_range)};
+  if (!rangeContainsPosition(attr->name_range, at)) return {};
+  return RenameTarget{std::string(attr->name), std::string(kContextLocal),
+                      store.ast->Positions().FromHCL(attr->name_range)};
 }
 
 std::vector<Occurrence> definitionOccurrences(const RenameTarget& target,
@@ -67,7 +70,7 @@ std::vector<Occurrence> definitionOccurrences(const RenameTarget& target,
   if (node == nullptr) return {};
   const auto* attr = node->As<syn::Attribute>();
   if (attr == nullptr) return {};
-  return {Occurrence{fileName, ast::FromHCLRange(attr->name_range), true}};
+  return {Occurrence{fileName, tree.Positions().FromHCL(attr->name_range), true}};
 }
 
 std::vector<Occurrence> FindAllOccurrences(const RenameTarget& target, const std::string& fileName,
@@ -76,7 +79,7 @@ std::vector<Occurrence> FindAllOccurrences(const RenameTarget& target, const std
   std::vector<Occurrence> out = definitionOccurrences(target, fileName, *store.ast);
   ast::WalkReferences(store.ast->HCLFile().body, target.context, target.name,
                       [&](const syn::ScopeTraversalExpr&, const hcl::Range& nameRange) {
-                        out.push_back(Occurrence{fileName, ast::FromHCLRange(nameRange), false});
+                        out.push_back(Occurrence{fileName, store.ast->Positions().FromHCL(nameRange), false});
                       });
   std::stable_sort(out.begin(), out.end(), [](const Occurrence& a, const Occurrence& b) {
     if (a.range.start.line != b.range.start.line) return a.range.start.line < b.range.start.line;

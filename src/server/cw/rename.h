@@ -44,12 +44,14 @@ struct Occurrence {
 // '-' (ASCII only): a name HCL accepts for an attribute.
 bool IsValidIdentifier(std::string_view name);
 
-// Whether the position (zero-based) lies in the HCL range, end exclusive.
-bool rangeContainsPosition(const hcl::Range& range, lsp::Position position);
+// Whether the HCL position lies in the HCL range, end exclusive (lines and
+// columns compared; byte offsets ignored).
+bool rangeContainsPosition(const hcl::Range& range, hcl::Pos position);
 
 // The local a reference `local.<name>...` names when the position lies on
 // `local.<name>` itself; the null target otherwise.
-RenameTarget traversalTarget(const hcl::syntax::ScopeTraversalExpr& expr, lsp::Position position);
+RenameTarget traversalTarget(const ast::IndexedAST& tree, const hcl::syntax::ScopeTraversalExpr& expr,
+                             hcl::Pos position);
 
 // The local under the cursor: a `local.<name>` reference, or the name of an
 // attribute of a `locals` block. Logs "No AST found for rename" and "No node

@@ -8,18 +8,43 @@
 namespace cw::ast {
 namespace {
 
-TEST(PositionTest, ToAndFromHCL) {
-  EXPECT_EQ(ToHCLPos({0, 0}), (hcl::Pos{1, 1, 0}));
-  EXPECT_EQ(ToHCLPos({4, 7}), (hcl::Pos{5, 8, 0}));
+TEST(PositionTest, ToAndFromHCLOnAsciiText) {
+  const PositionMap m("a = 1\nbb = 2\n\nccc\n");
+  EXPECT_EQ(m.ToHCL({0, 0}), (hcl::Pos{1, 1, 0}));
+  EXPECT_EQ(m.ToHCL({1, 3}), (hcl::Pos{2, 4, 0}));
+  EXPECT_EQ(m.ToHCL({1, 99}), (hcl::Pos{2, 7, 0}));  // past the end of the line: its end
+  EXPECT_EQ(m.ToHCL({9, 4}), (hcl::Pos{10, 1, 0}));  // past the end of the text
   // Beyond what HCL positions hold: clamped, still past the end of any text.
-  EXPECT_EQ(ToHCLPos({4294967295u, 4294967295u}), (hcl::Pos{2147483647, 2147483647, 0}));
-  EXPECT_EQ(ToHCLPos({2147483646u, 0}), (hcl::Pos{2147483647, 1, 0}));
-  EXPECT_EQ(FromHCLPos({5, 8, 99}), (lsp::Position{4, 7}));
-  EXPECT_EQ(FromHCLPos({0, 0, 0}), (lsp::Position{0, 0}));  // unset positions clamp at zero
-  EXPECT_EQ(FromHCLPos({-3, 1, 0}), (lsp::Position{0, 0}));
+  EXPECT_EQ(m.ToHCL({4294967295u, 4294967295u}), (hcl::Pos{2147483647, 1, 0}));
+  EXPECT_EQ(m.FromHCL(hcl::Pos{2, 4, 9}), (lsp::Position{1, 3}));
+  EXPECT_EQ(m.FromHCL(hcl::Pos{0, 0, 0}), (lsp::Position{0, 0}));  // unset positions clamp at zero
+  EXPECT_EQ(m.FromHCL(hcl::Pos{-3, 1, 0}), (lsp::Position{0, 0}));
+  hcl::Range r{hcl::FileName::Intern("f"), {2, 1, 6}, {2, 3, 8}};
+  EXPECT_EQ(m.FromHCL(r), (lsp::Range{{1, 0}, {1, 2}}));
+}
 
-  hcl::Range r{hcl::FileName::Intern("f"), {2, 3, 10}, {2, 9, 16}};
-  EXPECT_EQ(FromHCLRange(r), (lsp::Range{{1, 2}, {1, 8}}));
+// Characters are bytes in the protocol and grapheme clusters in HCL columns.
+TEST(PositionTest, NonAsciiLinesConvertThroughTheText) {
+  struct Case {
+    const char* text;
+    lsp::Position protocol;
+    hcl::Pos hcl;  // what ToHCL gives (byte 0); FromHCL of it with the byte set gives protocol back
+    int32_t byte;
+  } cases[] = {
+      {"\xC3\xA9 = x\n", {0, 2}, {1, 2, 0}, 2},                 // after a two-byte letter
+      {"e\xCC\x81x\n", {0, 3}, {1, 2, 0}, 3},                   // e + combining accent: one column
+      {"a\n\xF0\x9F\x98\x80" "b\n", {1, 4}, {2, 2, 0}, 6},          // emoji on the second line
+      {"\xEF\xBB\xBF" "a = b\n", {0, 7}, {1, 5, 0}, 7},             // the byte order mark takes no column
+      {"\xEF\xBB\xBF" "a = b\n", {0, 1}, {1, 1, 0}, 1},             // inside the mark: the first column
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const PositionMap m(c.text);
+    EXPECT_EQ(m.ToHCL(c.protocol), c.hcl);
+    hcl::Pos withByte = c.hcl;
+    withByte.byte = c.byte;
+    EXPECT_EQ(m.FromHCL(withByte), c.protocol);
+  }
 }
 
 TEST(PositionTest, AttrStepNameRangeSkipsTheDot) {

@@ -95,12 +95,43 @@ TEST(RenameTargetTest, NoNodeAndNoTreeAreLogged) {
 TEST(RenameTargetTest, RangeContainsPositionIsEndExclusive) {
   // Lines 2 to 3, columns 5 (inclusive) to 3 (exclusive), one-based.
   hcl::Range r{{}, {2, 5, 0}, {3, 3, 0}};
-  const std::pair<lsp::Position, bool> cases[] = {
-      {{1, 4}, true}, {{1, 3}, false}, {{1, 100}, true}, {{2, 0}, true},
-      {{2, 1}, true}, {{2, 2}, false}, {{0, 9}, false},  {{3, 0}, false},
+  const std::pair<hcl::Pos, bool> cases[] = {
+      {{2, 5, 0}, true}, {{2, 4, 0}, false}, {{2, 101, 0}, true}, {{3, 1, 0}, true},
+      {{3, 2, 0}, true}, {{3, 3, 0}, false}, {{1, 10, 0}, false}, {{4, 1, 0}, false},
   };
   for (const auto& [pos, want] : cases) {
-    EXPECT_EQ(rangeContainsPosition(r, pos), want) << pos.line << ":" << pos.character;
+    EXPECT_EQ(rangeContainsPosition(r, pos), want) << pos.line << ":" << pos.column;
+  }
+}
+
+// The bytes a protocol range covers in `text`.
+std::string covered(const std::string& text, const lsp::Range& r) {
+  size_t start = 0;
+  for (uint32_t l = 0; l < r.start.line; ++l) start = text.find('\n', start) + 1;
+  return text.substr(start + r.start.character, r.end.character - r.start.character);
+}
+
+// Protocol characters are bytes, HCL columns grapheme clusters: on a line
+// with an accented letter, an emoji or a leading byte order mark before the
+// name, the cursor must still find it, and answers and rename edits must
+// cover exactly its bytes (else a rename writes beside the name).
+TEST(RenameTargetTest, NamesAfterNonAsciiTextOnTheSameLine) {
+  const char* cases[] = {
+      "locals {\n  b = 1\n}\nx = \"\xC3\xA9${local.|b}\"\n",
+      "locals {\n  b = 1\n}\nx = \"e\xCC\x81\xF0\x9F\x98\x80 ${local.|b}\"\n",
+      "\xEF\xBB\xBFx = local.|b\nlocals {\n  b = 1\n}\n",
+      "locals {\n  /* \xC3\xA9 */ |b = 2\n}\nx = local.b\n",
+  };
+  for (const char* annotated : cases) {
+    SCOPED_TRACE(annotated);
+    CapturedLog log;
+    StoreFixture f = MakeStore(annotated);
+    RenameTarget t = GetRenameTarget(log.get(), f.store, f.cursor);
+    ASSERT_EQ(t.name, "b");
+    EXPECT_EQ(Str(t.identRange), Str(lsp::Range{f.cursor, {f.cursor.line, f.cursor.character + 1}}));
+    std::vector<Occurrence> occ = FindAllOccurrences(t, kUnitFile, f.store);
+    EXPECT_EQ(occ.size(), 2u);
+    for (const Occurrence& o : occ) EXPECT_EQ(covered(f.store.document, o.range), "b") << Str(o.range);
   }
 }
 
