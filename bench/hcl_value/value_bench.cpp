@@ -144,4 +144,34 @@ void BM_MarshalListOfStrings(benchmark::State& state) {
 }
 BENCHMARK(BM_MarshalListOfStrings)->Unit(benchmark::kMillisecond);
 
+// Values made of copies of themselves: `depth` levels of [x, x] expand to
+// 2^depth leaves. Equality, conversion and deep unmarking should cost the
+// number of distinct payloads (linear in depth), not the expansion.
+Value selfDoubled(int depth, Value leaf) {
+  for (int i = 0; i < depth; ++i) leaf = Value::ListVal({leaf, leaf});
+  return leaf;
+}
+
+void BM_SharedElementsEquality(benchmark::State& state) {
+  const Value x = selfDoubled(static_cast<int>(state.range(0)), Value::ListVal({Value::NumberIntVal(1)}));
+  const Value wrapped = Value::ListVal({x});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cw::hcl::Equals(x, x));
+    benchmark::DoNotOptimize(cw::hcl::Equals(x, wrapped));
+  }
+}
+BENCHMARK(BM_SharedElementsEquality)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+void BM_SharedElementsConvertAndUnmark(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const Value x = selfDoubled(depth, Value::ListVal({Value::NumberIntVal(1).WithMarks(cw::hcl::Marks::Sensitive())}));
+  Type want = Type::List(Type::String());
+  for (int i = 0; i < depth; ++i) want = Type::List(want);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cw::hcl::Convert(x, want));
+    benchmark::DoNotOptimize(x.UnmarkedDeep());
+  }
+}
+BENCHMARK(BM_SharedElementsConvertAndUnmark)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

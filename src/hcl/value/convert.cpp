@@ -3,6 +3,8 @@
 #include "hcl/value/convert.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 #include "hcl/value/value_internal.h"
 
@@ -297,7 +299,49 @@ ValueResult fail(std::string message) { return ValueResult::Fail(ValueError{std:
 // type-level question is settled; only value-level failures remain).
 // `want` is the original constraint at this place when it lines up with
 // `out` (it holds the optional-attribute markers), else nullptr.
-ValueResult apply(const Value& v, const Type& out, const Type* want, int depth);
+class ConversionMemo;
+ValueResult apply(const Value& v, const Type& out, const Type* want, int depth, ConversionMemo& memo);
+
+// Conversions of shared collection payloads already done in this pass. An
+// element shared many times over (a value made of copies of itself) is
+// converted once; the result is shared again like the input was.
+class ConversionMemo {
+ public:
+  const ValueResult* Find(const Value& v, const Type& out, const Type* want, int depth) const {
+    auto it = done_.find(Key{internal::ValueAccess::PayloadOf(v), v.marks(), v.type(), out, want ? *want : Type(),
+                             want != nullptr, depth});
+    return it == done_.end() ? nullptr : &it->second;
+  }
+  void Remember(const Value& v, const Type& out, const Type* want, int depth, const ValueResult& r) {
+    done_.emplace(Key{internal::ValueAccess::PayloadOf(v), v.marks(), v.type(), out, want ? *want : Type(), want != nullptr, depth},
+                  r);
+  }
+
+ private:
+  // Everything the conversion of one value depends on.
+  struct Key {
+    const void* payload;
+    Marks marks;
+    Type in;
+    Type out;
+    Type want;  // optional-attribute markers live here
+    bool has_want;
+    int depth;  // the nesting limit makes the answer depend on it
+    bool operator==(const Key& o) const {
+      return payload == o.payload && marks == o.marks && depth == o.depth && has_want == o.has_want &&
+             in == o.in && out == o.out && want == o.want;
+    }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      size_t h = std::hash<const void*>()(k.payload);
+      h ^= k.out.Hash() + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+      h ^= k.want.Hash() + static_cast<size_t>(k.depth) * 31 + k.marks.bits() + (h << 6) + (h >> 2);
+      return h;
+    }
+  };
+  std::unordered_map<Key, ValueResult, KeyHash> done_;
+};
 
 const Type* sub(const Type* want, TypeKind kind) {
   return want && want->kind() == kind ? &want->ElementType() : nullptr;
@@ -334,13 +378,27 @@ ValueResult applyPrimitive(const Value& v, const Type& out) {
   }
 }
 
-ValueResult apply(const Value& v, const Type& out, const Type* want, int depth) {
+ValueResult convertFresh(const Value& v, const Type& out, const Type* want, int depth, ConversionMemo& memo);
+
+ValueResult apply(const Value& v, const Type& out, const Type* want, int depth, ConversionMemo& memo) {
   if (depth > kMaxDepth) return fail("value is nested too deeply");
   const Marks marks = v.marks();
   if (v.type() == out) return v;
   if (!v.IsKnown()) return Value::Unknown(out).WithMarks(marks);
   if (v.IsNull()) return Value::Null(out).WithMarks(marks);
   if (out.IsDynamic()) return v;
+  if (internal::ValueAccess::SummaryOf(v) == nullptr || !internal::ValueAccess::PayloadIsShared(v)) {
+    return convertFresh(v, out, want, depth, memo);
+  }
+  if (const ValueResult* done = memo.Find(v, out, want, depth)) return *done;
+  ValueResult r = convertFresh(v, out, want, depth, memo);
+  memo.Remember(v, out, want, depth, r);
+  return r;
+}
+
+// apply() for a known, non-null value that needs converting.
+ValueResult convertFresh(const Value& v, const Type& out, const Type* want, int depth, ConversionMemo& memo) {
+  const Marks marks = v.marks();
   const Value u = marks.empty() ? v : v.Unmarked();
   ValueResult r = [&]() -> ValueResult {
     switch (out.kind()) {
@@ -354,7 +412,7 @@ ValueResult apply(const Value& v, const Type& out, const Type* want, int depth) 
         std::vector<Value> items;
         items.reserve(u.Length());
         for (const auto& e : u.Elements()) {
-          auto c = apply(e, et, ew, depth + 1);
+          auto c = apply(e, et, ew, depth + 1, memo);
           if (!c.ok()) return c;
           items.push_back(std::move(c).value());
         }
@@ -375,7 +433,7 @@ ValueResult apply(const Value& v, const Type& out, const Type* want, int depth) 
         std::vector<ValueEntry> items;
         items.reserve(u.Length());
         for (const auto& [k, e] : u.Entries()) {
-          auto c = apply(e, et, ew, depth + 1);
+          auto c = apply(e, et, ew, depth + 1, memo);
           if (!c.ok()) return c;
           items.emplace_back(k, std::move(c).value());
         }
@@ -388,7 +446,7 @@ ValueResult apply(const Value& v, const Type& out, const Type* want, int depth) 
         items.reserve(types.size());
         const bool aligned = want && want->IsTuple() && want->TupleElements().size() == types.size();
         for (size_t i = 0; i < types.size() && i < elems.size(); ++i) {
-          auto c = apply(elems[i], types[i], aligned ? &want->TupleElements()[i] : nullptr, depth + 1);
+          auto c = apply(elems[i], types[i], aligned ? &want->TupleElements()[i] : nullptr, depth + 1, memo);
           if (!c.ok()) return c;
           items.push_back(std::move(c).value());
         }
@@ -408,7 +466,7 @@ ValueResult apply(const Value& v, const Type& out, const Type* want, int depth) 
             items.emplace_back(a.name, Value::Null(a.type));
             continue;
           }
-          auto c = apply(*e, a.type, aligned ? want->AttributeType(a.name) : nullptr, depth + 1);
+          auto c = apply(*e, a.type, aligned ? want->AttributeType(a.name) : nullptr, depth + 1, memo);
           if (!c.ok()) return c;
           items.emplace_back(a.name, std::move(c).value());
         }
@@ -552,7 +610,8 @@ ValueResult Convert(const Value& in, const Type& want) {
   Planner planner{true};
   Type out;
   if (auto err = planner.plan(in.type(), want, out)) return fail(err->message);
-  return apply(in, out, &want, 0);
+  ConversionMemo memo;
+  return apply(in, out, &want, 0, memo);
 }
 
 bool CanConvert(const Type& from, const Type& to, bool safe_only) {

@@ -12,13 +12,25 @@ ValueResult fail(std::string message) { return ValueResult::Fail(ValueError{std:
 // Equality of two known, non-null values of one type; unknown inside gives nullopt.
 std::optional<bool> equalKnown(const Value& a, const Value& b, int depth);
 
+// Beyond this nesting the walks below give up (a guard for the stack).
+constexpr int kMaxDepth = 10000;
+
+// Whether the summary gathered when `v` was built answers for all of it: the
+// value lies wholly within the nesting the walks below look at.
+const DeepSummary* summaryWithinLimit(const Value& v, int depth) {
+  const DeepSummary* s = internal::ValueAccess::SummaryOf(v);
+  if (s == nullptr || static_cast<int64_t>(depth) + s->height > kMaxDepth) return nullptr;
+  return s;
+}
+
 // Whether `v` holds, at any depth, an unknown whose type is not settled yet
 // (dynamic somewhere in it). Such a value may still turn into one of another
 // type, so a type mismatch with it proves nothing. A null of dynamic type is
 // known and settled: it stays a null.
 bool hasUnsettledUnknown(const Value& v, int depth) {
   if (!v.IsKnown()) return v.type().HasDynamicTypes();
-  if (v.IsNull() || depth > 10000) return false;
+  if (v.IsNull() || depth > kMaxDepth) return false;
+  if (const DeepSummary* s = summaryWithinLimit(v, depth)) return s->unsettled_unknown;
   switch (v.type().kind()) {
     case TypeKind::List:
     case TypeKind::Tuple:
@@ -42,7 +54,10 @@ bool hasUnsettledUnknown(const Value& v, int depth) {
 // `other` only matches dynamic in `receiver`.
 bool conformsTo(const Type& receiver, const Type& other, int depth) {
   if (receiver.IsDynamic()) return true;
-  if (receiver.kind() != other.kind() || depth > 10000) return false;
+  // A type conforms to itself; types share their parts, so walking them
+  // could visit one shared part many times over.
+  if (static_cast<int64_t>(depth) + receiver.NestingDepth() <= kMaxDepth && receiver == other) return true;
+  if (receiver.kind() != other.kind() || depth > kMaxDepth) return false;
   switch (receiver.kind()) {
     case TypeKind::List:
     case TypeKind::Set:
@@ -92,7 +107,17 @@ std::optional<bool> equalAny(const Value& a, const Value& b, int depth) {
 }
 
 std::optional<bool> equalKnown(const Value& a, const Value& b, int depth) {
-  if (depth > 10000) return false;
+  if (depth > kMaxDepth) return false;
+  // Two references to one shared collection payload (of one type, checked
+  // by the caller) hold the same elements pairwise: no difference can decide,
+  // so the walk would end in true, or unknown at the first unknown inside.
+  // Marks do not take part in the answer.
+  if (internal::ValueAccess::PayloadOf(a) == internal::ValueAccess::PayloadOf(b)) {
+    if (const DeepSummary* s = summaryWithinLimit(a, depth)) {
+      if (!s->wholly_known) return std::nullopt;
+      return true;
+    }
+  }
   switch (a.type().kind()) {
     case TypeKind::Bool: return a.AsBool() == b.AsBool();
     case TypeKind::Number: return a.AsNumber().Compare(b.AsNumber()) == 0;

@@ -12,6 +12,7 @@ struct Type::Impl {
   std::vector<Type> elements;             // tuple
   bool has_optional = false;
   bool has_dynamic = false;
+  uint32_t nesting = 1;
   size_t hash = 0;
 };
 
@@ -29,6 +30,7 @@ const Type& dynamicType() {
 Type Type::List(Type element) {
   auto impl = std::make_shared<Impl>();
   impl->has_dynamic = element.HasDynamicTypes();
+  impl->nesting = element.NestingDepth() + 1;
   impl->hash = mix(static_cast<size_t>(TypeKind::List), element.Hash());
   impl->element = std::move(element);
   return Type(TypeKind::List, std::move(impl));
@@ -37,6 +39,7 @@ Type Type::List(Type element) {
 Type Type::Set(Type element) {
   auto impl = std::make_shared<Impl>();
   impl->has_dynamic = element.HasDynamicTypes();
+  impl->nesting = element.NestingDepth() + 1;
   impl->hash = mix(static_cast<size_t>(TypeKind::Set), element.Hash());
   impl->element = std::move(element);
   return Type(TypeKind::Set, std::move(impl));
@@ -45,6 +48,7 @@ Type Type::Set(Type element) {
 Type Type::Map(Type element) {
   auto impl = std::make_shared<Impl>();
   impl->has_dynamic = element.HasDynamicTypes();
+  impl->nesting = element.NestingDepth() + 1;
   impl->hash = mix(static_cast<size_t>(TypeKind::Map), element.Hash());
   impl->element = std::move(element);
   return Type(TypeKind::Map, std::move(impl));
@@ -77,6 +81,7 @@ Type Type::ObjectWithOptional(std::vector<std::pair<std::string, Type>> attribut
     a.optional = std::find(optional.begin(), optional.end(), a.name) != optional.end();
     impl->has_optional = impl->has_optional || a.optional;
     impl->has_dynamic = impl->has_dynamic || a.type.HasDynamicTypes();
+    impl->nesting = std::max(impl->nesting, a.type.NestingDepth() + 1);
     h = mix(h, std::hash<std::string>()(a.name));
     h = mix(h, a.type.Hash());
     h = mix(h, a.optional ? 1 : 0);
@@ -90,6 +95,7 @@ Type Type::Tuple(std::vector<Type> elements) {
   size_t h = static_cast<size_t>(TypeKind::Tuple);
   for (const auto& e : elements) {
     impl->has_dynamic = impl->has_dynamic || e.HasDynamicTypes();
+    impl->nesting = std::max(impl->nesting, e.NestingDepth() + 1);
     h = mix(h, e.Hash());
   }
   impl->hash = h;
@@ -143,6 +149,8 @@ bool Type::HasDynamicTypes() const {
   if (kind_ == TypeKind::Dynamic) return true;
   return impl_ && impl_->has_dynamic;
 }
+
+uint32_t Type::NestingDepth() const { return impl_ ? impl_->nesting : 0; }
 
 Type Type::WithoutOptionalAttributesDeep() const {
   switch (kind_) {

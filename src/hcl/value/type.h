@@ -90,6 +90,9 @@ class Type {
 
   // True when Dynamic appears anywhere in the type.
   bool HasDynamicTypes() const;
+  // Levels of compound types nested in this one: 0 for primitives and
+  // dynamic, 1 for a list of strings.
+  uint32_t NestingDepth() const;
   // The same type with every optional-attribute marker removed (at any depth).
   Type WithoutOptionalAttributesDeep() const;
 

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <functional>
+#include <unordered_map>
 
 #include "hcl/value/value_internal.h"
 
@@ -37,37 +38,43 @@ std::string nfc(std::string_view s) {
   return r;
 }
 
-template <class Items>
-void summarise(const Items& items, bool& wholly_known, Marks& deep_marks);
-
-template <>
-void summarise(const std::vector<Value>& items, bool& wholly_known, Marks& deep_marks) {
-  for (const auto& v : items) {
-    wholly_known = wholly_known && v.IsWhollyKnown();
-    deep_marks |= v.DeepMarks();
+void addToSummary(DeepSummary& s, const Value& v) {
+  s.wholly_known = s.wholly_known && v.IsWhollyKnown();
+  s.deep_marks |= v.DeepMarks();
+  if (!v.IsKnown()) {
+    s.unsettled_unknown = s.unsettled_unknown || v.type().HasDynamicTypes();
+    return;
+  }
+  if (const DeepSummary* inner = internal::ValueAccess::SummaryOf(v)) {
+    s.unsettled_unknown = s.unsettled_unknown || inner->unsettled_unknown;
+    s.height = std::max(s.height, inner->height + 1);
   }
 }
 
-template <>
-void summarise(const std::vector<ValueEntry>& items, bool& wholly_known, Marks& deep_marks) {
-  for (const auto& [k, v] : items) {
-    wholly_known = wholly_known && v.IsWhollyKnown();
-    deep_marks |= v.DeepMarks();
-  }
+DeepSummary summarise(const std::vector<Value>& items) {
+  DeepSummary s;
+  for (const auto& v : items) addToSummary(s, v);
+  return s;
+}
+
+DeepSummary summarise(const std::vector<ValueEntry>& items) {
+  DeepSummary s;
+  for (const auto& [k, v] : items) addToSummary(s, v);
+  return s;
 }
 
 }  // namespace
 
 Value internal::ValueAccess::MakeElems(Type type, std::vector<Value> items, Marks marks) {
   auto e = std::make_shared<Value::Elems>();
-  summarise(items, e->wholly_known, e->deep_marks);
+  e->summary = summarise(items);
   e->items = std::move(items);
   return internal::ValueAccess::MakeKnown(std::move(type), std::shared_ptr<const void>(std::move(e)), marks);
 }
 
 Value internal::ValueAccess::MakeEntries(Type type, std::vector<ValueEntry> items, Marks marks) {
   auto e = std::make_shared<Value::Entries_>();
-  summarise(items, e->wholly_known, e->deep_marks);
+  e->summary = summarise(items);
   e->items = std::move(items);
   return internal::ValueAccess::MakeKnown(std::move(type), std::shared_ptr<const void>(std::move(e)), marks);
 }
@@ -217,8 +224,7 @@ Value Value::EmptyTupleVal() {
 bool Value::IsWhollyKnown() const {
   if (state_ == State::Unknown) return false;
   if (state_ == State::Null) return true;
-  if (auto* e = internal::ValueAccess::ElemsOf(*this)) return e->wholly_known;
-  if (auto* e = internal::ValueAccess::EntriesOf(*this)) return e->wholly_known;
+  if (auto* s = internal::ValueAccess::SummaryOf(*this)) return s->wholly_known;
   return true;
 }
 
@@ -236,26 +242,49 @@ Value Value::Unmarked() const {
 
 Marks Value::DeepMarks() const {
   Marks m = marks_;
-  if (auto* e = internal::ValueAccess::ElemsOf(*this)) m |= e->deep_marks;
-  if (auto* e = internal::ValueAccess::EntriesOf(*this)) m |= e->deep_marks;
+  if (auto* s = internal::ValueAccess::SummaryOf(*this)) m |= s->deep_marks;
   return m;
 }
 
-Value Value::UnmarkedDeep() const {
-  if (DeepMarks().empty()) return *this;
-  if (auto* e = internal::ValueAccess::ElemsOf(*this)) {
-    std::vector<Value> items;
-    items.reserve(e->items.size());
-    for (const auto& x : e->items) items.push_back(x.UnmarkedDeep());
-    return internal::ValueAccess::MakeElems(type_, std::move(items), Marks());
+namespace {
+
+// Rebuilds only what holds marks, once per shared payload: an element
+// referenced many times over is unmarked once and the result shared again.
+class DeepUnmarker {
+ public:
+  Value Unmark(const Value& v) {
+    if (v.DeepMarks().empty()) return v;
+    const void* payload = internal::ValueAccess::PayloadOf(v);
+    if (payload == nullptr || internal::ValueAccess::SummaryOf(v) == nullptr) return v.Unmarked();
+    if (auto it = done_.find(payload); it != done_.end() && it->second.type() == v.type()) return it->second;
+    Value out = rebuild(v);
+    done_.insert_or_assign(payload, out);
+    return out;
   }
-  if (auto* e = internal::ValueAccess::EntriesOf(*this)) {
+
+ private:
+  Value rebuild(const Value& v) {
+    if (auto* e = internal::ValueAccess::ElemsOf(v)) {
+      std::vector<Value> items;
+      items.reserve(e->items.size());
+      for (const auto& x : e->items) items.push_back(Unmark(x));
+      return internal::ValueAccess::MakeElems(v.type(), std::move(items), Marks());
+    }
+    const auto* e = internal::ValueAccess::EntriesOf(v);
     std::vector<ValueEntry> items;
     items.reserve(e->items.size());
-    for (const auto& [k, x] : e->items) items.emplace_back(k, x.UnmarkedDeep());
-    return internal::ValueAccess::MakeEntries(type_, std::move(items), Marks());
+    for (const auto& [k, x] : e->items) items.emplace_back(k, Unmark(x));
+    return internal::ValueAccess::MakeEntries(v.type(), std::move(items), Marks());
   }
-  return Unmarked();
+
+  std::unordered_map<const void*, Value> done_;
+};
+
+}  // namespace
+
+Value Value::UnmarkedDeep() const {
+  if (DeepMarks().empty()) return *this;
+  return DeepUnmarker().Unmark(*this);
 }
 
 Number Value::AsNumber() const {
@@ -430,6 +459,12 @@ const Value::Entries_* internal::ValueAccess::EntriesOf(const Value& v) {
   return static_cast<const Value::Entries_*>(v.ptr_.get());
 }
 
+const DeepSummary* internal::ValueAccess::SummaryOf(const Value& v) {
+  if (auto* e = ElemsOf(v)) return &e->summary;
+  if (auto* e = EntriesOf(v)) return &e->summary;
+  return nullptr;
+}
+
 // A total order on values of one type, used for set order and identity:
 // known before null before unknown; strings by bytes, numbers numerically,
 // false before true; sequences and entry lists lexicographically.
@@ -443,6 +478,8 @@ int internal::ValueAccess::CompareForSet(const Value& a, const Value& b) {
 
 int internal::ValueAccess::ComparePayload(const Value& a, const Value& b) {
   if (a.type_.kind() != b.type_.kind()) return a.type_.kind() < b.type_.kind() ? -1 : 1;
+  // One shared payload is equal to itself, however many elements it expands to.
+  if (a.ptr_ != nullptr && a.ptr_ == b.ptr_) return 0;
   switch (a.type_.kind()) {
     case TypeKind::Bool: return a.int_ == b.int_ ? 0 : (a.int_ < b.int_ ? -1 : 1);
     case TypeKind::Number: return a.AsNumber().Compare(b.AsNumber());

@@ -1,6 +1,7 @@
 // Private to src/hcl/value: payload layouts of values and helpers that build values without re-checking.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,16 +9,27 @@
 
 namespace cw::hcl {
 
+// Facts about everything inside a collection, gathered once when it is built
+// from the same facts of its elements. Elements may share payloads many times
+// over, so a walk that looks for these facts would cost the expanded size.
+struct DeepSummary {
+  bool wholly_known = true;
+  // An unknown whose type is not settled (dynamic somewhere) lies inside.
+  bool unsettled_unknown = false;
+  Marks deep_marks;  // union of the marks of everything inside
+  // Levels of nesting, this collection included: walks that stop at a depth
+  // limit may only use the facts above when the whole value lies within it.
+  uint32_t height = 1;
+};
+
 struct Value::Elems {
   std::vector<Value> items;
-  bool wholly_known = true;
-  Marks deep_marks;  // union of the marks of everything inside
+  DeepSummary summary;
 };
 
 struct Value::Entries_ {
   std::vector<ValueEntry> items;  // sorted by key, unique
-  bool wholly_known = true;
-  Marks deep_marks;
+  DeepSummary summary;
 };
 
 namespace internal {
@@ -32,6 +44,14 @@ struct ValueAccess {
   static Value MakeEntries(Type type, std::vector<ValueEntry> items, Marks marks);
   static const Value::Elems* ElemsOf(const Value& v);
   static const Value::Entries_* EntriesOf(const Value& v);
+  // The summary of a known collection or structure, or nullptr for anything else.
+  static const DeepSummary* SummaryOf(const Value& v);
+  // The payload of a known collection, structure, string or big number (for
+  // telling shared payloads apart), or nullptr.
+  static const void* PayloadOf(const Value& v) { return v.state_ == State::Known ? v.ptr_.get() : nullptr; }
+  // Whether more than one value holds v's payload: only such a payload can be
+  // reached again in one walk (an unshared one has a single parent).
+  static bool PayloadIsShared(const Value& v) { return v.state_ == State::Known && v.ptr_.use_count() > 1; }
   static int CompareForSet(const Value& a, const Value& b);
   static int ComparePayload(const Value& a, const Value& b);
   static void SortAndDedupSet(std::vector<Value>& elements);
