@@ -1,6 +1,10 @@
 // Operations on values: equality, logic, arithmetic, comparison, length, indexing, attributes.
 #include "hcl/value/operations.h"
 
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
 #include "hcl/value/value_internal.h"
 
 namespace cw::hcl {
@@ -9,8 +13,29 @@ namespace {
 
 ValueResult fail(std::string message) { return ValueResult::Fail(ValueError{std::move(message), {}}); }
 
+// Answers already found in one comparison for pairs of shared collection
+// payloads: two values built separately from copies of themselves meet the
+// same pair of payloads many times over.
+class EqualityMemo {
+ public:
+  struct Key {
+    const void* a;
+    const void* b;
+    int depth;  // the nesting limit makes the answer depend on it
+    TypeKind kind;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      const size_t h = std::hash<const void*>()(k.a) * 31 + std::hash<const void*>()(k.b);
+      return h * 31 + static_cast<size_t>(k.depth) * 8 + static_cast<size_t>(k.kind);
+    }
+  };
+  std::unordered_map<Key, std::optional<bool>, KeyHash> done;
+};
+
 // Equality of two known, non-null values of one type; unknown inside gives nullopt.
-std::optional<bool> equalKnown(const Value& a, const Value& b, int depth);
+std::optional<bool> equalKnown(const Value& a, const Value& b, int depth, EqualityMemo& memo);
 
 // Beyond this nesting the walks below give up (a guard for the stack).
 constexpr int kMaxDepth = 10000;
@@ -84,7 +109,7 @@ bool conformsTo(const Type& receiver, const Type& other, int depth) {
   }
 }
 
-std::optional<bool> equalAny(const Value& a, const Value& b, int depth) {
+std::optional<bool> equalAny(const Value& a, const Value& b, int depth, EqualityMemo& memo) {
   if (!a.IsKnown() && !b.IsKnown()) return std::nullopt;
   if (!a.IsKnown() || !b.IsKnown()) {
     const Value& known = a.IsKnown() ? a : b;
@@ -103,10 +128,19 @@ std::optional<bool> equalAny(const Value& a, const Value& b, int depth) {
     return false;
   }
   if (!(a.type() == b.type())) return false;
-  return equalKnown(a, b, depth);
+  if (!internal::ValueAccess::PayloadIsShared(a) || !internal::ValueAccess::PayloadIsShared(b) ||
+      internal::ValueAccess::SummaryOf(a) == nullptr) {
+    return equalKnown(a, b, depth, memo);
+  }
+  const EqualityMemo::Key key{internal::ValueAccess::PayloadOf(a), internal::ValueAccess::PayloadOf(b), depth,
+                              a.type().kind()};
+  if (auto it = memo.done.find(key); it != memo.done.end()) return it->second;
+  const std::optional<bool> r = equalKnown(a, b, depth, memo);
+  memo.done.emplace(key, r);
+  return r;
 }
 
-std::optional<bool> equalKnown(const Value& a, const Value& b, int depth) {
+std::optional<bool> equalKnown(const Value& a, const Value& b, int depth, EqualityMemo& memo) {
   if (depth > kMaxDepth) return false;
   // Two references to one shared collection payload (of one type, checked
   // by the caller) hold the same elements pairwise: no difference can decide,
@@ -131,7 +165,7 @@ std::optional<bool> equalKnown(const Value& a, const Value& b, int depth) {
       if (x.size() != y.size()) return false;
       // Sequences are compared in order: the first unknown or difference decides.
       for (size_t i = 0; i < x.size(); ++i) {
-        auto e = equalAny(x[i], y[i], depth + 1);
+        auto e = equalAny(x[i], y[i], depth + 1, memo);
         if (!e) return std::nullopt;
         if (!*e) return false;
       }
@@ -151,7 +185,7 @@ std::optional<bool> equalKnown(const Value& a, const Value& b, int depth) {
       // answer is a sound one.)
       bool unknown = false;
       for (size_t i = 0; i < x.size(); ++i) {
-        auto e = equalAny(x[i].second, y[i].second, depth + 1);
+        auto e = equalAny(x[i].second, y[i].second, depth + 1, memo);
         if (!e) {
           if (!a.type().IsObject()) return std::nullopt;
           unknown = true;
@@ -215,7 +249,8 @@ ValueResult compareOp(const Value& a, const Value& b, bool (*pred)(int)) {
 Value Equals(const Value& a, const Value& b) {
   const Marks marks = a.DeepMarks() | b.DeepMarks();
   // A null is unequal to any known non-null value, even of another type.
-  auto r = equalAny(a, b, 0);
+  EqualityMemo memo;
+  auto r = equalAny(a, b, 0, memo);
   if (!r) return Value::Unknown(Type::Bool()).WithMarks(marks);
   return Value::BoolVal(*r).WithMarks(marks);
 }

@@ -50,6 +50,11 @@ TEST(SharedPayloads, EqualityLooksAtEachSharedElementOnce) {
   } cases[] = {
       {"list with itself", numbers, numbers, "true"},
       {"list with a list of itself", numbers, Value::ListVal({numbers}), "false"},
+      {"lists built apart, equal", numbers, doubled(Value::ListVal({one}), kList), "true"},
+      {"lists built apart, leaves differ", numbers, doubled(Value::ListVal({Value::NumberIntVal(2)}), kList),
+       "false"},
+      {"lists built apart, unknown leaf", numbers, doubled(Value::ListVal({Value::Unknown(Type::Number())}), kList),
+       "unknown"},
       {"nulls inside, with itself", nulls, nulls, "true"},
       {"tuple with itself", tuples, tuples, "true"},
       {"tuple with a tuple of itself", tuples, Value::TupleVal({tuples}), "false"},
