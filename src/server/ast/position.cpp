@@ -2,7 +2,6 @@
 #include "server/ast/position.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "hcl/syntax/pos.h"
@@ -29,10 +28,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 PositionMap::PositionMap(std::string_view text) : text_(text) {
   lineStarts_.push_back(0);
-  for (const char* p = text.data(); (p = static_cast<const char*>(
-                                          std::memchr(p, '\n', text.data() + text.size() - p))) != nullptr;) {
-    ++p;
-    lineStarts_.push_back(p - text.data());
+  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    lineStarts_.push_back(static_cast<int64_t>(at) + 1);
   }
 }
 
