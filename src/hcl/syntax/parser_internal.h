@@ -66,14 +66,6 @@ class ScratchLists {
     std::vector<T>& list_;
   };
 
-  // Frees every list; only when no lease is out.
-  void Release() { lists_.clear(); }
-  size_t Capacity() const {
-    size_t n = 0;
-    for (const auto& l : lists_) n += l.capacity();
-    return n;
-  }
-
  private:
   std::vector<T>& take() {
     // A deque keeps the lists in place as it grows; leases hold references.
