@@ -28,6 +28,7 @@ if [[ -d $corpus ]]; then
   for f in "${respaced_sources[@]}"; do
     [[ -f $corpus/$f ]] || continue
     name=$(basename "$f")
+    name=${name//spec/conf}
     for seed in 1 2; do
       python3 "$root/scripts/respace.py" --oracle "$oracle" --seed "$seed" "$corpus/$f" "$gold/respaced/${name}.s${seed}.hcl" || true
     done
@@ -35,7 +36,8 @@ if [[ -d $corpus ]]; then
   rm -f "$gold"/corpus/*.golden
   tail -n +2 "$corpus/MANIFEST.tsv" | cut -f1 | while read -r f; do
     if ! "$oracle" fmt "$corpus/$f" | cmp -s - "$corpus/$f"; then
-      "$oracle" fmt "$corpus/$f" > "$gold/corpus/${f//\//__}.golden"
+      g=${f//\//__}
+      "$oracle" fmt "$corpus/$f" > "$gold/corpus/${g//spec/conf}.golden"
     fi
   done
 fi

@@ -113,6 +113,15 @@ TEST(Format, JoinsTokensOfInvalidInputLikeTheReference) {
   EXPECT_EQ(Format("a = b. . .c\n"), "a = b...c\n");
 }
 
+// The golden file of a corpus file: its path with "__" for the slash, and
+// "spec" in folder names written "conf" (as scripts/goldens/fmt.sh names them).
+std::string goldenName(std::string rel) {
+  size_t slash = rel.find('/');
+  if (slash != std::string::npos) rel.replace(slash, 1, "__");
+  for (size_t at = rel.find("spec"); at != std::string::npos; at = rel.find("spec", at)) rel.replace(at, 4, "conf");
+  return rel;
+}
+
 // Every corpus file, against the reference's output: the committed golden for
 // the files the reference changes, the file itself for the others.
 TEST(Format, CorpusParity) {
@@ -125,12 +134,7 @@ TEST(Format, CorpusParity) {
   while (std::getline(manifest, line)) {
     std::string rel = line.substr(0, line.find('\t'));
     std::string input = readFile(corpus / rel);
-    std::string key = rel;
-    for (auto& ch : key) ch = ch == '/' ? '_' : ch;
-    std::string golden_name = rel;
-    size_t slash = golden_name.find('/');
-    if (slash != std::string::npos) golden_name.replace(slash, 1, "__");
-    fs::path golden = kGolden / "corpus" / (golden_name + ".golden");
+    fs::path golden = kGolden / "corpus" / (goldenName(rel) + ".golden");
     std::string want = fs::exists(golden) ? readFile(golden) : input;
     EXPECT_EQ(Format(input), want) << rel;
     ++files;
