@@ -811,50 +811,27 @@ Expr* Parser::parseTernary() {
 
 // Binary operators from the loosest to the tightest binding; each level is
 // left-associative.
-bool binaryOp(int level, TT t, Operation& op) {
-  switch (level) {
-    case 0:
-      if (t == TT::Or) { op = Operation::LogicalOr; return true; }
-      return false;
-    case 1:
-      if (t == TT::And) { op = Operation::LogicalAnd; return true; }
-      return false;
-    case 2:
-      if (t == TT::EqualOp) { op = Operation::Equal; return true; }
-      if (t == TT::NotEqual) { op = Operation::NotEqual; return true; }
-      return false;
-    case 3:
-      if (t == TT::GreaterThan) { op = Operation::GreaterThan; return true; }
-      if (t == TT::GreaterThanEq) { op = Operation::GreaterThanOrEqual; return true; }
-      if (t == TT::LessThan) { op = Operation::LessThan; return true; }
-      if (t == TT::LessThanEq) { op = Operation::LessThanOrEqual; return true; }
-      return false;
-    case 4:
-      if (t == TT::Plus) { op = Operation::Add; return true; }
-      if (t == TT::Minus) { op = Operation::Subtract; return true; }
-      return false;
-    case 5:
-      if (t == TT::Star) { op = Operation::Multiply; return true; }
-      if (t == TT::Slash) { op = Operation::Divide; return true; }
-      if (t == TT::Percent) { op = Operation::Modulo; return true; }
-      return false;
-    default:
-      return false;
+// The binary operator a token stands for and its precedence level (0 binds
+// loosest), or -1 when the token is no binary operator.
+int binaryOp(TT t, Operation& op) {
+  switch (t) {
+    case TT::Or: op = Operation::LogicalOr; return 0;
+    case TT::And: op = Operation::LogicalAnd; return 1;
+    case TT::EqualOp: op = Operation::Equal; return 2;
+    case TT::NotEqual: op = Operation::NotEqual; return 2;
+    case TT::GreaterThan: op = Operation::GreaterThan; return 3;
+    case TT::GreaterThanEq: op = Operation::GreaterThanOrEqual; return 3;
+    case TT::LessThan: op = Operation::LessThan; return 3;
+    case TT::LessThanEq: op = Operation::LessThanOrEqual; return 3;
+    case TT::Plus: op = Operation::Add; return 4;
+    case TT::Minus: op = Operation::Subtract; return 4;
+    case TT::Star: op = Operation::Multiply; return 5;
+    case TT::Slash: op = Operation::Divide; return 5;
+    case TT::Percent: op = Operation::Modulo; return 5;
+    default: return -1;
   }
 }
 constexpr int kBinaryLevels = 6;
-
-// Whether binaryOp accepts t at some level.
-bool isBinaryOperator(TT t) {
-  switch (t) {
-    case TT::Or: case TT::And: case TT::EqualOp: case TT::NotEqual: case TT::GreaterThan:
-    case TT::GreaterThanEq: case TT::LessThan: case TT::LessThanEq: case TT::Plus: case TT::Minus:
-    case TT::Star: case TT::Slash: case TT::Percent:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Equivalent to the textbook recursion, where each level parses its left
 // operand at the next tighter level before looking for its own operators:
@@ -865,7 +842,8 @@ Expr* Parser::parseBinaryOps(int level) {
   const size_t mark = diags_.size();
   Expr* lhs = parseWithTraversals();
   if (failedSince(mark)) return lhs;
-  if (!isBinaryOperator(peek().type)) return lhs;
+  Operation ignored;
+  if (binaryOp(peek().type, ignored) < 0) return lhs;
   for (int l = kBinaryLevels - 1; l >= level; --l) {
     lhs = parseBinaryOpsAt(l, lhs);
     if (failedSince(mark)) return lhs;
@@ -880,7 +858,7 @@ Expr* Parser::parseBinaryOpsAt(int level, Expr* lhs) {
   Expr* rhs = nullptr;
   for (;;) {
     Operation newOp;
-    if (!binaryOp(level, peek().type, newOp)) break;
+    if (binaryOp(peek().type, newOp) != level) break;
     if (haveOp) {
       auto* b = make<BinaryOpExpr>(Between(lhs->range, rhs->range));
       b->lhs = lhs;
