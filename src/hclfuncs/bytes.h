@@ -1,0 +1,26 @@
+// Byte helpers shared by the hash, encoding and file functions: digests, hex and base64.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cw::hclfuncs {
+
+enum class DigestAlgorithm { Md5, Sha1, Sha256, Sha512 };
+
+// The raw digest of `data`.
+std::string Digest(DigestAlgorithm algorithm, std::string_view data);
+
+// Lower-case hexadecimal of every byte.
+std::string HexLower(std::string_view data);
+
+// Standard base64 with padding.
+std::string Base64Encode(std::string_view data);
+
+// Strict standard base64 (padding required, no whitespace); nullopt when
+// `text` is not such. `error_offset` receives the byte offset of the first
+// offending character, as the reference's messages name it.
+std::optional<std::string> Base64Decode(std::string_view text, size_t* error_offset = nullptr);
+
+}  // namespace cw::hclfuncs

@@ -1,0 +1,8 @@
+// timestamp.
+#include "hclfuncs/families.h"
+
+namespace cw::hclfuncs {
+
+void AddDateTimeFunctions(hcl::FunctionMap&) {}
+
+}  // namespace cw::hclfuncs
