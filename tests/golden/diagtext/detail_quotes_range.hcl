@@ -1,0 +1,1 @@
+v = "%{ if true }x%{ else }y%{ else }z%{ endif }"

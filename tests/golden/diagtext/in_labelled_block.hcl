@@ -1,0 +1,4 @@
+service "web" "front" {
+  port = 80
+  port = 81
+}

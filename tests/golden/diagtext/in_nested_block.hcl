@@ -1,0 +1,6 @@
+outer {
+  inner "x" {
+    v = 1
+    v = 2
+  }
+}

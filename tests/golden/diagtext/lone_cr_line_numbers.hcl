@@ -1,0 +1,5 @@
+a = <<EOT
+xy
+EOT
+b = 1
+b = 2

@@ -1,0 +1,2 @@
+name = "héllo wörld ✓"
+name = "日本"

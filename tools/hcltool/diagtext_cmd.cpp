@@ -1,0 +1,99 @@
+// `hcltool diagtext [--schema SCHEMA.json] [--width N] [--filename NAME] [FILE]`:
+// a file's diagnostics as their error text and as the text writer prints them.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "hcl/diag/diagnostic_text.h"
+#include "hcl/diagtext/native_source.h"
+#include "hcl/syntax/parser.h"
+#include "oracle_json.h"
+
+namespace hcltool {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: hcltool diagtext [--schema SCHEMA.json] [--width N] [--filename NAME] [FILE]\n";
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool parseWidth(const std::string& text, size_t& width) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  width = static_cast<size_t>(std::stoul(text));
+  return true;
+}
+
+int run(const std::vector<std::string>& args) {
+  std::string filename = "test.hcl", schemaPath, path;
+  size_t width = 0;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "--schema" || a == "--width" || a == "--filename") && i + 1 < args.size()) {
+      const std::string& v = args[++i];
+      if (a == "--schema") {
+        schemaPath = v;
+      } else if (a == "--filename") {
+        filename = v;
+      } else if (!parseWidth(v, width)) {
+        std::cerr << "diagtext: bad --width " << v << "\n";
+        return 2;
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::cerr << kUsage;
+      return 2;
+    } else {
+      break;
+    }
+  }
+  if (i < args.size()) path = args[i++];
+  if (i < args.size()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  if (endsWith(filename, ".json")) {
+    std::cerr << "diagtext: the JSON syntax is not available in this build\n";
+    return 2;
+  }
+  if (!schemaPath.empty()) {
+    std::cerr << "diagtext: --schema is not available in this build\n";
+    return 2;
+  }
+  std::string src;
+  if (!ReadInput(path, src)) {
+    std::cerr << "diagtext: cannot read " << (path.empty() ? "standard input" : path) << "\n";
+    return 2;
+  }
+
+  cw::hcl::syntax::File file = cw::hcl::syntax::ParseConfig(src, filename);
+  cw::hcl::Diagnostics diags = file.diags;
+
+  cw::hcl::SourceFile source = cw::hcl::diagtext::NativeSourceFile(file);
+  cw::hcl::TextDiagnosticWriter writer(
+      [&](const std::string& name) { return name == filename ? &source : nullptr; },
+      cw::hcl::TextWriterOptions{width, false});
+  std::string text;
+  writer.WriteAll(diags, text);
+
+  std::string out = "{\"count\":" + std::to_string(diags.size()) + ",\"error\":";
+  AppendJsonString(out, diags.empty() ? std::string() : cw::hcl::ErrorText(diags));
+  out += ",\"text\":";
+  AppendJsonString(out, text);
+  out += "}\n";
+  std::cout << out;
+  return 0;
+}
+
+const bool registered = RegisterCommand("diagtext", run);
+
+}  // namespace
+
+}  // namespace hcltool
