@@ -459,6 +459,18 @@ class NodeArena {
     return {static_cast<const T*>(p), items.size()};
   }
 
+  // A copy of `items` from index `first` on, for a list collected on a
+  // scratch stack shared with nested constructs.
+  template <class T>
+  std::span<const T> CopyList(const std::vector<T>& items, size_t first) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    if (first >= items.size()) return {};
+    const size_t n = items.size() - first;
+    void* p = Allocate(sizeof(T) * n, alignof(T));
+    std::memcpy(p, items.data() + first, sizeof(T) * n);
+    return {static_cast<const T*>(p), n};
+  }
+
   // A copy of `text` in the arena, for a node's names.
   std::string_view CopyString(std::string_view text) {
     if (text.empty()) return {};

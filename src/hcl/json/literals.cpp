@@ -1,0 +1,280 @@
+// JSON string and number tokens: validation and unescaping.
+#include "hcl/json/literals.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <limits>
+
+namespace cw::hcl::json::detail {
+
+namespace {
+
+bool isHex(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+int hexValue(unsigned char c) {
+  if (c <= '9') return c - '0';
+  if (c >= 'a') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Length of the strictly valid UTF-8 sequence at s[i] (no overlong forms, no
+// surrogates, nothing past U+10FFFF), or 0.
+size_t validRuneLength(std::string_view s, size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  auto cont = [&](size_t k) {
+    return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+  };
+  if (b0 < 0x80) return 1;
+  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    if (b0 == 0xE0 && b1 < 0xA0) return 0;
+    if (b0 == 0xED && b1 > 0x9F) return 0;
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    if (b0 == 0xF0 && b1 < 0x90) return 0;
+    if (b0 == 0xF4 && b1 > 0x8F) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+void appendRune(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+// The four hex digits at s[i..i+4) as a code unit, or -1.
+int32_t hex4(std::string_view s, size_t i) {
+  if (i + 4 > s.size()) return -1;
+  int32_t v = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if (!isHex(c)) return -1;
+    v = v * 16 + hexValue(c);
+  }
+  return v;
+}
+
+}  // namespace
+
+bool CheckString(std::string_view t, bool& needs_decoding, size_t& error_offset) {
+  needs_decoding = false;
+  size_t i = 1;
+  while (true) {
+    if (i >= t.size()) {
+      error_offset = t.size();
+      return false;
+    }
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (c == '"') return true;  // the scanner ends the token here
+    if (c < 0x20) {
+      error_offset = i + 1;
+      return false;
+    }
+    if (c == '\\') {
+      needs_decoding = true;
+      if (i + 1 >= t.size()) {
+        error_offset = t.size();
+        return false;
+      }
+      switch (t[i + 1]) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+          i += 2;
+          continue;
+        case 'u':
+          for (size_t k = 2; k < 6; ++k) {
+            if (i + k >= t.size()) {
+              error_offset = t.size();
+              return false;
+            }
+            if (!isHex(static_cast<unsigned char>(t[i + k]))) {
+              error_offset = i + k + 1;
+              return false;
+            }
+          }
+          i += 6;
+          continue;
+        default:
+          error_offset = i + 2;
+          return false;
+      }
+    }
+    if (c >= 0x80) {
+      const size_t n = validRuneLength(t, i);
+      if (n == 0) {
+        needs_decoding = true;
+        i++;
+      } else {
+        i += n;
+      }
+      continue;
+    }
+    i++;
+  }
+}
+
+std::string DecodeString(std::string_view t) {
+  // The content between the quotes (a checked token always has both).
+  std::string_view s = t.substr(1, t.size() - 2);
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '\\') {
+      const char e = s[i + 1];
+      i += 2;
+      switch (e) {
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          auto cp = static_cast<uint32_t>(hex4(s, i));
+          i += 4;
+          if (cp >= 0xD800 && cp < 0xE000) {
+            // A high surrogate followed by an escaped low one is one
+            // character; any other surrogate is a replacement character.
+            int32_t low = -1;
+            if (cp < 0xDC00 && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u') low = hex4(s, i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+              cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00);
+              i += 6;
+            } else {
+              cp = kReplacement;
+            }
+          }
+          appendRune(out, cp);
+          break;
+        }
+        default: out += e; break;  // " \ /
+      }
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      i++;
+      continue;
+    }
+    const size_t n = validRuneLength(s, i);
+    if (n == 0) {
+      appendRune(out, kReplacement);
+      i++;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+bool IsValidNumber(std::string_view t) {
+  size_t i = 0;
+  if (i < t.size() && t[i] == '-') i++;
+  if (i >= t.size() || !isDigit(static_cast<unsigned char>(t[i]))) return false;
+  // The mantissa's digits, for the size of its binary form.
+  const size_t intStart = i;
+  if (t[i] == '0') {
+    i++;
+  } else {
+    while (i < t.size() && isDigit(static_cast<unsigned char>(t[i]))) i++;
+  }
+  const size_t intEnd = i;
+  size_t fracStart = i, fracEnd = i;
+  if (i < t.size() && t[i] == '.') {
+    i++;
+    fracStart = i;
+    if (i >= t.size() || !isDigit(static_cast<unsigned char>(t[i]))) return false;
+    while (i < t.size() && isDigit(static_cast<unsigned char>(t[i]))) i++;
+    fracEnd = i;
+  }
+  bool hasExp = false;
+  bool expNegative = false;
+  size_t expStart = i, expEnd = i;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    hasExp = true;
+    i++;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+      expNegative = t[i] == '-';
+      i++;
+    }
+    expStart = i;
+    if (i >= t.size() || !isDigit(static_cast<unsigned char>(t[i]))) return false;
+    while (i < t.size() && isDigit(static_cast<unsigned char>(t[i]))) i++;
+    expEnd = i;
+  }
+  if (i != t.size()) return false;
+
+  // The exponent must fit in a signed 64-bit integer.
+  int64_t exp = 0;
+  if (hasExp) {
+    constexpr uint64_t kMagnitudeLimit = uint64_t{1} << 63;  // |INT64_MIN|
+    uint64_t magnitude = 0;
+    for (size_t k = expStart; k < expEnd; ++k) {
+      const auto d = static_cast<uint64_t>(t[k] - '0');
+      if (magnitude > (kMagnitudeLimit - d) / 10) return false;
+      magnitude = magnitude * 10 + d;
+    }
+    if (!expNegative && magnitude == kMagnitudeLimit) return false;
+    exp = expNegative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  }
+
+  // A zero mantissa is zero whatever the exponent.
+  std::string_view intDigits = t.substr(intStart, intEnd - intStart);
+  std::string_view fracDigits = t.substr(fracStart, fracEnd - fracStart);
+  size_t firstSig = std::string_view::npos;
+  size_t sigCount = 0;  // digits from the first non-zero one to the end of the mantissa
+  std::string lead;     // up to 18 leading significant digits
+  auto scanDigits = [&](std::string_view ds) {
+    for (char d : ds) {
+      if (firstSig == std::string_view::npos && d == '0') continue;
+      if (firstSig == std::string_view::npos) firstSig = 0;
+      sigCount++;
+      if (lead.size() < 18) lead += d;
+    }
+  };
+  scanDigits(intDigits);
+  scanDigits(fracDigits);
+  if (sigCount == 0) return true;
+
+  // The binary exponent of mantissa * 10^(exp - fraction digits) is the
+  // mantissa's bit length plus the decimal exponent; it must fit in 32 bits.
+  // The bit length comes from the leading digits; it is exact except for a
+  // mantissa within 1e-15 of a power of two, far from any real input.
+  const double leadValue = std::strtod(lead.c_str(), nullptr);
+  const double log2Mantissa =
+      std::log2(leadValue) + static_cast<double>(sigCount - lead.size()) * std::log2(10.0);
+  // The text's length bounds the other terms far below 2^40, so an
+  // exponent beyond that decides alone (and the sum cannot overflow).
+  constexpr int64_t kFar = int64_t{1} << 40;
+  if (exp > kFar || exp < -kFar) return false;
+  const auto bitLength = static_cast<int64_t>(std::floor(log2Mantissa)) + 1;
+  const int64_t exp2 = bitLength - static_cast<int64_t>(fracDigits.size()) + exp;
+  return exp2 >= std::numeric_limits<int32_t>::min() && exp2 <= std::numeric_limits<int32_t>::max();
+}
+
+}  // namespace cw::hcl::json::detail

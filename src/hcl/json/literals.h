@@ -1,0 +1,28 @@
+// Reading JSON string and number tokens as the reference's JSON decoding reads them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cw::hcl::json::detail {
+
+// Checks a String token (quotes included; the closing one may be missing)
+// against JSON's string grammar. On success returns true and sets
+// `needs_decoding` when the content has escapes or bytes that are not valid
+// UTF-8. On failure returns false and sets `error_offset` to where the
+// reference's decoder reports the error: one past the offending byte, or
+// the token's length when it ends too early.
+bool CheckString(std::string_view token, bool& needs_decoding, size_t& error_offset);
+
+// The content of a checked String token with escapes resolved; \u escapes
+// combine surrogate pairs, and lone surrogates and each byte of invalid
+// UTF-8 become U+FFFD.
+std::string DecodeString(std::string_view token);
+
+// True when a Number token is a JSON number the reference accepts: JSON's
+// grammar, an exponent that fits in 64 bits, and (unless the number is zero)
+// a binary exponent within 32 bits.
+bool IsValidNumber(std::string_view token);
+
+}  // namespace cw::hcl::json::detail

@@ -1,0 +1,118 @@
+// The JSON scanner: token boundaries and positions.
+#include "hcl/json/scanner.h"
+
+#include "hcl/syntax/pos.h"
+
+namespace cw::hcl::json::detail {
+
+namespace {
+
+bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isNumberByte(unsigned char c) {
+  return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+}  // namespace
+
+Scanner::Scanner(std::string_view src, FileName filename) : src_(src), filename_(filename) {
+  scan();
+}
+
+void Scanner::skipSpace() {
+  while (i_ < src_.size()) {
+    switch (src_[i_]) {
+      case ' ':
+        pos_.column++;
+        break;
+      case '\t':
+        pos_.column += 2;
+        break;
+      case '\r':
+        break;
+      case '\n':
+        pos_.line++;
+        pos_.column = 1;
+        break;
+      default:
+        return;
+    }
+    pos_.byte++;
+    i_++;
+  }
+}
+
+void Scanner::scan() {
+  if (!stopped_) skipSpace();
+  const size_t start = i_;
+  const Pos startPos = pos_;
+  auto finish = [&](TokenType type, size_t end, Pos endPos) {
+    next_.type = type;
+    next_.bytes = src_.substr(start, end - start);
+    next_.range = Range{filename_, startPos, endPos};
+    i_ = end;
+    pos_ = endPos;
+  };
+  auto ascii = [&](TokenType type, size_t end) {
+    Pos endPos = startPos;
+    endPos.column += static_cast<int32_t>(end - start);
+    endPos.byte += static_cast<int32_t>(end - start);
+    finish(type, end, endPos);
+  };
+  if (stopped_ || i_ >= src_.size()) {
+    finish(TokenType::Eof, i_, pos_);
+    return;
+  }
+  const auto c = static_cast<unsigned char>(src_[i_]);
+  switch (c) {
+    case '{': return ascii(TokenType::BraceO, i_ + 1);
+    case '}': return ascii(TokenType::BraceC, i_ + 1);
+    case '[': return ascii(TokenType::BrackO, i_ + 1);
+    case ']': return ascii(TokenType::BrackC, i_ + 1);
+    case ',': return ascii(TokenType::Comma, i_ + 1);
+    case ':': return ascii(TokenType::Colon, i_ + 1);
+    case '=': return ascii(TokenType::Equals, i_ + 1);
+    case '"': {
+      // To the closing quote; a control character or the end of the text
+      // ends the token early (the parser then reports the string as invalid).
+      size_t j = i_ + 1;
+      bool plain = true;
+      while (j < src_.size()) {
+        const auto b = static_cast<unsigned char>(src_[j]);
+        if (b == '"') {
+          j++;
+          break;
+        }
+        if (b < 0x20) break;
+        if (b == '\\') {
+          if (j + 1 >= src_.size() || static_cast<unsigned char>(src_[j + 1]) < 0x20) {
+            j++;
+            break;
+          }
+          j += 2;
+          continue;
+        }
+        if (b >= 0x80) plain = false;
+        j++;
+      }
+      if (plain) return ascii(TokenType::String, j);
+      return finish(TokenType::String, j, AdvancePos(startPos, src_.substr(start, j - start)));
+    }
+    default:
+      break;
+  }
+  if (isLetter(c)) {
+    size_t j = i_ + 1;
+    while (j < src_.size() && (isLetter(static_cast<unsigned char>(src_[j])) || src_[j] == '_')) j++;
+    return ascii(TokenType::Keyword, j);
+  }
+  if (isNumberByte(c) && c != 'e' && c != 'E') {
+    size_t j = i_ + 1;
+    while (j < src_.size() && isNumberByte(static_cast<unsigned char>(src_[j]))) j++;
+    return ascii(TokenType::Number, j);
+  }
+  ascii(TokenType::Invalid, i_ + 1);
+  stopped_ = true;
+}
+
+}  // namespace cw::hcl::json::detail
