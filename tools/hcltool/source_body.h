@@ -19,8 +19,9 @@ struct SourceBody {
 bool IsJsonFileName(std::string_view filename);
 
 // Parses `src` in the syntax `filename` selects (native unless the name ends
-// in ".json") and returns its body with the parse diagnostics. nullopt, with
-// a message in `error`, when that syntax cannot be read by this build.
+// in ".json") and returns its body with the parse diagnostics. Every syntax
+// is available, so the result is always set; `error` stays for callers that
+// report a failure.
 std::optional<SourceBody> ParseSourceBody(std::string_view src, std::string_view filename,
                                           std::string* error);
 
