@@ -1,0 +1,1 @@
+iam_role = ["not", "a", "string"]
