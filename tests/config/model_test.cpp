@@ -10,6 +10,7 @@
 #include "config/errors.h"
 #include "config/generate.h"
 #include "config/remote_state.h"
+#include "config/remote_state_lookup.h"
 #include "config/source_url.h"
 
 namespace cw::config {
@@ -232,6 +233,38 @@ TEST(Generate, SettingTexts) {
   EXPECT_EQ(GenerateConfigExistsFromString("").second.Message(), "Received unknown value for if_exists");
   EXPECT_EQ(GenerateConfigDisabledFromString("").second.Message(), "Received unknown value for if_disabled");
   EXPECT_EQ(GenerateConfigDisabledFromString("remove").first, GenerateConfigDisabled::Remove);
+}
+
+}  // namespace
+}  // namespace cw::config
+
+namespace cw::config {
+namespace {
+
+TEST(RemoteStateLookup, MovesTheWorkingDirectoryUnderTheDownloadDirectory) {
+  std::string log;
+  auto logger = cwlog::New({cwlog::WithOutput([&](std::string_view b) {
+                              log.append(b);
+                              return Error();
+                            }),
+                            cwlog::WithLevel(cwlog::Level::Debug)});
+  auto ctx = NewParsingContext(logger);
+  ctx->WorkingDir = "/units/app";
+  ctx->DownloadDir = "/units/app/.cache";
+  CopperwickConfig cfg;
+  auto [none, e1] = GetRemoteState(cfg, logger, *ctx);
+  EXPECT_FALSE(none || e1);
+  EXPECT_NE(log.find("Did not find remote `remote_state` block in the config"), std::string::npos);
+
+  cfg.RemoteState = NewRemoteState(std::make_shared<Config>());
+  cfg.Terraform = std::make_shared<TerraformConfig>();
+  cfg.Terraform->Source = "git::https://example.com/modules.git//net/vpc?ref=v1";
+  auto [rs, e2] = GetRemoteState(cfg, logger, *ctx);
+  EXPECT_TRUE(rs);
+  EXPECT_FALSE(e2);
+  EXPECT_EQ(ctx->WorkingDir.rfind("/units/app/.cache/", 0), 0u) << ctx->WorkingDir;
+  EXPECT_TRUE(ctx->WorkingDir.ends_with("/net/vpc")) << ctx->WorkingDir;
+  EXPECT_EQ(ModuleWorkingDir("/d", "/units/app", "x//y"), ModuleWorkingDir("/d", "/units/app", "x//y"));
 }
 
 }  // namespace
