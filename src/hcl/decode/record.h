@@ -94,9 +94,9 @@ class Fields {
   // attribute written (evaluated in `ctx`, converted to its field's type),
   // then the block fields. Diagnostics of all levels, in that order; a field
   // whose item is missing or fails to decode keeps the value it had, so a
-  // partly decoded record is still usable. `body` (and, through the remain
-  // body and expression fields, its file) must outlive nothing in `out`:
-  // bodies are shared, expressions stay valid while the body is alive.
+  // partly decoded record is still usable. Remain bodies keep their file
+  // alive; Expression fields are views and are valid only while `body` (or
+  // anything else holding its file) is alive.
   Diagnostics Decode(const Body& body, const EvalContext* ctx, R& out) const {
     Diagnostics diags;
     table_.DecodeBody(body, ctx, &out, diags);
