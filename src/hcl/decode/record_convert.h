@@ -191,8 +191,10 @@ struct ConvertedValue {
   bool converted = false;  // false: the conversion failed and was reported
 };
 // DecodeValue, appending to `diags` and telling whether the conversion worked.
+// With `forFill` the value may keep a type that Fill reads as it would read
+// the converted value (a tuple of strings for a list of strings).
 ConvertedValue EvalAndConvert(const Expression& expr, const EvalContext* ctx, const Type& type,
-                              Diagnostics& diags);
+                              Diagnostics& diags, bool forFill = false);
 }  // namespace internal
 
 // Decodes `expr` into a typed field, as an attribute of a record is decoded:
@@ -201,7 +203,8 @@ ConvertedValue EvalAndConvert(const Expression& expr, const EvalContext* ctx, co
 // value. Appends the diagnostics to `diags`.
 template <class T>
 void DecodeExpression(const Expression& expr, const EvalContext* ctx, T& out, Diagnostics& diags) {
-  internal::ConvertedValue r = internal::EvalAndConvert(expr, ctx, FieldCodec<T>::Implied(), diags);
+  internal::ConvertedValue r =
+      internal::EvalAndConvert(expr, ctx, FieldCodec<T>::Implied(), diags, /*forFill=*/true);
   if (!r.converted) return;
   std::string err;
   if (!FieldCodec<T>::Fill(r.value, out, err)) diags.Add(UnsuitableValue(expr, err));

@@ -121,6 +121,7 @@ TEST(TypedField, DecodesEveryKindAsTheReferenceConverts) {
       // Lists: a tuple converts element-wise, nulls inside stay for optional elements only.
       {"[1, \"z\", true]", as<Strings>(), "[\"1\", \"z\", \"true\"]", ""},
       {"[]", as<Strings>(), "[]", ""},
+      {"[\"a\", \"b\"]", as<Strings>(), "[\"a\", \"b\"]", ""},
       {"[1, [2]]", as<Strings>(), "[]", "Unsuitable value: element 1: string required @0-1/8"},
       {"\"a\"", as<Strings>(), "[]", "Unsuitable value: list of string required @1-2/3"},
       {"[\"a\", null]", as<Strings>(), "[]", "Unsuitable value: null value is not allowed @0-1/11"},
@@ -128,6 +129,8 @@ TEST(TypedField, DecodesEveryKindAsTheReferenceConverts) {
       {"[\"a\", unknown_text]", as<Strings>(), "[]", "Unsuitable value: value must be known @0-1/19"},
       // Maps: objects convert value-wise.
       {"{b = 2, a = \"x\"}", as<StringMap>(), "{a=\"x\", b=\"2\"}", ""},
+      {"{b = \"y\", a = \"x\"}", as<StringMap>(), "{a=\"x\", b=\"y\"}", ""},
+      {"{}", as<StringMap>(), "{}", ""},
       {"{a = [1]}", as<StringMap>(), "{}", "Unsuitable value: element \"a\": string required @0-1/9"},
       {"[1]", as<StringMap>(), "{}", "Unsuitable value: map of string required @0-1/3"},
       {"{a = [1], b = [\"2\"]}", as<std::map<std::string, Strings>>(), "{a=[\"1\"], b=[\"2\"]}", ""},
