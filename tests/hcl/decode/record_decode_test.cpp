@@ -331,6 +331,7 @@ struct Server {
   std::string port_name = "http";  // optional, with a default
   std::optional<Expression> health;
   Expression weight;
+  Expression note;  // optional, as the reference makes expression fields
 };
 
 struct Cluster {
@@ -342,7 +343,8 @@ struct Cluster {
 const Fields<Server>& RecordFields(RecordTag<Server>) {
   static const auto kFields = Fields<Server>(
       Attr("host", &Server::host, Required), Attr("port_name", &Server::port_name, Optional),
-      Attr("health", &Server::health), Attr("weight", &Server::weight));
+      Attr("health", &Server::health), Attr("weight", &Server::weight, Required),
+      Attr("note", &Server::note));
   return kFields;
 }
 
@@ -381,6 +383,12 @@ TEST(RecordDecode, ExpressionFieldsAreKeptUnevaluated) {
   EXPECT_EQ(c.others[0]->port_name, "https");
   ASSERT_TRUE(c.others[0]->health);
   EXPECT_EQ(place(c.others[0]->health->GetRange()), "9:12-9:22");
+  EXPECT_FALSE(c.primary.note.valid());
+
+  std::vector<std::string> required;
+  for (const AttributeSchema& a : RecordFields(RecordTag<Server>{}).Schema().attributes)
+    required.push_back(a.name + (a.required ? "!" : ""));
+  EXPECT_EQ(required, (std::vector<std::string>{"health", "host!", "note", "port_name", "weight!"}));
 }
 
 // A section read on its own: one block, one attribute, the rest ignored.
