@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "command.h"
-#include "content_json.h"
+#include "body_json.h"
 #include "source_body.h"
 
 namespace hcltool {

@@ -1,4 +1,4 @@
-// The oracle's `content` document: schemas read from its JSON form, body content written as JSON.
+// The oracle's body-reading documents (`content`, `decodeattrs`): schemas read from JSON, results written as JSON.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,8 @@
 
 #include "hcl/decode/body.h"
 #include "hcl/diag/diagnostic.h"
+#include "hcl/eval/context.h"
+#include "hcl/value/type.h"
 
 namespace hcltool {
 
@@ -17,10 +19,6 @@ namespace hcltool {
 struct SchemaTree {
   cw::hcl::BodySchema schema;
   std::vector<std::unique_ptr<SchemaTree>> block_bodies;  // one per schema.blocks entry; may be null
-
-  // The nested schema for blocks of `type`, or nullptr. The last entry of a
-  // type counts, as the schema's block types form a map.
-  const SchemaTree* BodyFor(std::string_view type) const;
 };
 
 // Reads {"attributes":[{"name":S,"required":B}...],"blocks":[{"type":S,"labels":[S...],
@@ -38,5 +36,17 @@ void SortBodyDiagnostics(std::vector<cw::hcl::Diagnostic>& diags);
 // with its final "\n").
 std::string ContentToOracleJson(const cw::hcl::Body& body, const cw::hcl::Diagnostics& parse_diags,
                                 const SchemaTree& schema, bool partial);
+
+// Registers the functions decodeattrs evaluates with: the eval command's
+// table (the one place to change when that table changes).
+void AddDecodeFunctions(cw::hcl::EvalContext& ctx);
+
+// Reads `body` as attributes only, evaluates each attribute in `ctx` and
+// converts it to `type` as decoding a typed field does ("Unsuitable value
+// type" when it does not convert), and returns the oracle's `decodeattrs`
+// document (one line with its final "\n").
+std::string DecodeAttrsToOracleJson(const cw::hcl::Body& body,
+                                    const cw::hcl::Diagnostics& parse_diags,
+                                    const cw::hcl::Type& type, const cw::hcl::EvalContext& ctx);
 
 }  // namespace hcltool

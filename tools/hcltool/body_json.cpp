@@ -1,11 +1,14 @@
-// Schema input and content output of the `content` subcommand, in the oracle's byte form.
-#include "content_json.h"
+// Schema input and the output of the `content` and `decodeattrs` subcommands, in the oracle's byte form.
+#include "body_json.h"
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
+#include "hcl/value/convert.h"
+#include "eval_testfuncs.h"
 #include "oracle_json.h"
+#include "value_json.h"
 
 namespace hcltool {
 
@@ -158,12 +161,16 @@ void appendContent(std::string& out, const BodyContent& c, const SchemaTree& sch
     out += "],\"def_range\":";
     AppendRange(out, b.def_range);
     out += ",\"body\":";
-    const SchemaTree* nested = schema.BodyFor(b.type);
-    if (nested != nullptr && b.body) {
-      appendBody(out, *b.body, *nested, partial, diags);
-    } else {
-      out += "null";
+    // The oracle reads the body once per schema entry of the block's type
+    // that has a nested schema, keeping every reading's diagnostics and
+    // printing the last reading.
+    std::string nestedJson = "null";
+    for (size_t i = 0; i < schema.schema.blocks.size(); ++i) {
+      if (schema.schema.blocks[i].type != b.type || !schema.block_bodies[i] || !b.body) continue;
+      nestedJson.clear();
+      appendBody(nestedJson, *b.body, *schema.block_bodies[i], partial, diags);
     }
+    out += nestedJson;
     out += '}';
   }
   out += "],\"missing_item_range\":";
@@ -171,13 +178,18 @@ void appendContent(std::string& out, const BodyContent& c, const SchemaTree& sch
   out += '}';
 }
 
-}  // namespace
-
-const SchemaTree* SchemaTree::BodyFor(std::string_view type) const {
-  for (size_t i = schema.blocks.size(); i-- > 0;)
-    if (schema.blocks[i].type == type) return block_bodies[i].get();
-  return nullptr;
+void appendSorted(std::string& out, const Diagnostics& diags) {
+  std::vector<Diagnostic> sorted = diags.items();
+  SortBodyDiagnostics(sorted);
+  out += '[';
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    if (i) out += ',';
+    AppendDiagnostic(out, sorted[i]);
+  }
+  out += ']';
 }
+
+}  // namespace
 
 std::optional<SchemaTree> ParseSchemaJson(std::string_view text, std::string* error) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -206,14 +218,57 @@ std::string ContentToOracleJson(const Body& body, const Diagnostics& parse_diags
   out += ",\"content\":";
   Diagnostics diags;
   appendBody(out, body, schema, partial, diags);
-  std::vector<Diagnostic> sorted = diags.items();
-  SortBodyDiagnostics(sorted);
-  out += ",\"diagnostics\":[";
-  for (size_t i = 0; i < sorted.size(); ++i) {
-    if (i) out += ',';
-    AppendDiagnostic(out, sorted[i]);
+  out += ",\"diagnostics\":";
+  appendSorted(out, diags);
+  out += "}\n";
+  return out;
+}
+
+void AddDecodeFunctions(cw::hcl::EvalContext& ctx) { AddTestFunctions(ctx); }
+
+std::string DecodeAttrsToOracleJson(const Body& body, const Diagnostics& parse_diags,
+                                    const cw::hcl::Type& type, const cw::hcl::EvalContext& ctx) {
+  std::string out = "{\"parse_diagnostics\":";
+  AppendDiagnostics(out, parse_diags);
+  out += ",\"attributes\":[";
+  cw::hcl::AttributesResult attrs = body.JustAttributes();
+  bool first = true;
+  for (const cw::hcl::Attribute& a : attrs.attributes) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"name\":";
+    AppendJsonString(out, a.name);
+    cw::hcl::EvalResult r = a.expr.Value(&ctx);
+    cw::hcl::Value value = std::move(r.value);
+    // A value whose evaluation failed is not converted (no second
+    // diagnostic about the same mistake) and decodes to nothing.
+    auto converted = r.diags.HasErrors() ? cw::hcl::ValueResult(cw::hcl::Value::DynamicVal())
+                                         : cw::hcl::Convert(value, type);
+    if (converted) {
+      value = std::move(*converted);
+    } else {
+      Diagnostic d;
+      d.summary = "Unsuitable value type";
+      d.detail = "Unsuitable value: " + converted.error().message;
+      d.subject = a.expr.StartRange();
+      d.context = a.expr.GetRange();
+      r.diags.Add(std::move(d));
+      value = cw::hcl::Value::DynamicVal();
+    }
+    out += ",\"value\":";
+    std::string v;
+    if (value.IsWhollyKnown() && AppendValueJson(v, value)) {
+      out += v;
+    } else {
+      out += "null";
+    }
+    out += ",\"diagnostics\":";
+    AppendDiagnostics(out, r.diags);
+    out += '}';
   }
-  out += "]}\n";
+  out += "],\"diagnostics\":";
+  appendSorted(out, attrs.diags);
+  out += "}\n";
   return out;
 }
 
