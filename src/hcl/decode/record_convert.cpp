@@ -102,7 +102,11 @@ bool FillNumber(const Value& v, Number& out, std::string& err) {
 ConvertedValue EvalAndConvert(const Expression& expr, const EvalContext* ctx, const Type& type,
                               Diagnostics& diags, bool forFill) {
   EvalResult r = expr.Value(ctx);
+  // A failed evaluation was reported already: its placeholder is neither
+  // converted nor decoded, so one mistake gives one diagnostic.
+  const bool failed = r.diags.HasErrors();
   diags.Append(std::move(r.diags));
+  if (failed) return {Value::Unknown(type.WithoutOptionalAttributesDeep()), false};
   if (type.IsDynamic() || (forFill && fillsUnconverted(r.value.type(), type)))
     return {std::move(r.value), true};
   ValueResult c = Convert(r.value, type);

@@ -178,8 +178,8 @@ struct FieldCodec<std::optional<E>> {
 // the result to `type`. A failed conversion adds "Unsuitable value type" /
 // "Unsuitable value: <conversion error>" (subject: the expression's start
 // range, context: its whole range) and gives an unknown value of `type`.
-// Evaluation diagnostics come first; an evaluation error does not stop the
-// conversion (its unknown result converts).
+// After an evaluation error nothing is converted: the result is an unknown
+// of `type` with the evaluation's diagnostics only.
 EvalResult DecodeValue(const Expression& expr, const EvalContext* ctx, const Type& type);
 
 // The "Unsuitable value type" diagnostic about `expr` with the given reason.
@@ -188,7 +188,7 @@ Diagnostic UnsuitableValue(const Expression& expr, const std::string& reason);
 namespace internal {
 struct ConvertedValue {
   Value value;
-  bool converted = false;  // false: the conversion failed and was reported
+  bool converted = false;  // false: evaluation or conversion failed and was reported
 };
 // DecodeValue, appending to `diags` and telling whether the conversion worked.
 // With `forFill` the value may keep a type that Fill reads as it would read
@@ -199,8 +199,8 @@ ConvertedValue EvalAndConvert(const Expression& expr, const EvalContext* ctx, co
 
 // Decodes `expr` into a typed field, as an attribute of a record is decoded:
 // DecodeValue to FieldCodec<T>::Implied(), then Fill, whose error is reported
-// as "Unsuitable value type" too. After a failed conversion `out` keeps its
-// value. Appends the diagnostics to `diags`.
+// as "Unsuitable value type" too. After a failed evaluation or conversion
+// `out` keeps its value. Appends the diagnostics to `diags`.
 template <class T>
 void DecodeExpression(const Expression& expr, const EvalContext* ctx, T& out, Diagnostics& diags) {
   internal::ConvertedValue r =

@@ -166,9 +166,9 @@ TEST(TypedField, NullAndUnknownByKind) {
       {"unknown_text", as<std::string>(), "\"\"", "Unsuitable value: value must be known @0-12/12"},
       {"unknown_any", as<Strings>(), "[]", "Unsuitable value: value must be known @0-11/11"},
       {"unknown_any", as<std::optional<Value>>(), "some (unknown dynamic):dynamic", ""},
-      // An evaluation error comes first; its unknown result then cannot fill the field.
-      {"nope", as<std::string>(), "\"\"",
-       "There is no variable named \"nope\". | Unsuitable value: value must be known @0-4/4"},
+      // After an evaluation error nothing is converted or filled.
+      {"nope", as<std::string>(), "\"\"", "There is no variable named \"nope\"."},
+      {"[nope, 1]", as<std::string>(), "\"\"", "There is no variable named \"nope\"."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.src);

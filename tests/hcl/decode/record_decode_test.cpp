@@ -283,10 +283,13 @@ TEST(RecordDecode, DiagnosticsOfTheDecoder) {
       {"null into a field that cannot be absent",
        "generate \"g\" {\n  path = null\n  if_exists = \"skip\"\n  contents = \"\"\n}\n",
        {"Unsuitable value type; Unsuitable value: null value is not allowed @2:10-2:14"}},
-      {"evaluation errors, then the field's own",
-       "terraform_binary = var.tf\n",
+      {"an evaluation error is the only one about its attribute",
+       "terraform_binary = var.tf\ninputs = [var.x]\n",
        {"Unknown variable; There is no variable named \"var\". @1:20-1:23",
-        "Unsuitable value type; Unsuitable value: value must be known @1:20-1:26"}},
+        "Unknown variable; There is no variable named \"var\". @2:11-2:14"}},
+      {"an unknown value cannot fill a typed field",
+       "terraform_binary = local.unknown\n",
+       {"Unsuitable value type; Unsuitable value: value must be known @1:20-1:33"}},
       {"unknown top-level items",
        "iam_rol = \"x\"\nmodule \"m\" {}\n",
        {"Unsupported argument; An argument named \"iam_rol\" is not expected here. Did you mean "
@@ -297,7 +300,7 @@ TEST(RecordDecode, DiagnosticsOfTheDecoder) {
     SCOPED_TRACE(c.name);
     UnitFile unit;
     EvalContext ctx;
-    ctx.SetVariable("local", Value::EmptyObjectVal());
+    ctx.SetVariable("local", Value::ObjectVal({{"unknown", Value::Unknown(Type::String())}}));
     EXPECT_EQ(describe(DecodeBody(*parse(c.src), &ctx, unit)), c.want);
   }
 }
@@ -415,12 +418,12 @@ const Fields<TerraformSection>& RecordFields(RecordTag<TerraformSection>) {
 TEST(RecordDecode, PartialSectionIgnoresEverythingElse) {
   TerraformSection s;
   Diagnostics diags = DecodeBody(*parse(kUnit), nullptr, s);
-  // `source` refers to a local without a context: unknown, so the text cannot be filled.
+  // `source` refers to a local without a context.
   EXPECT_EQ(describe(diags),
             (std::vector<std::string>{
-                "Variables not allowed; Variables may not be used here. @12:70-12:75",
-                "Unsuitable value type; Unsuitable value: value must be known @12:22-12:68"}));
+                "Variables not allowed; Variables may not be used here. @12:70-12:75"}));
   ASSERT_TRUE(s.terraform);
+  EXPECT_FALSE(s.terraform->source);
   EXPECT_EQ(attributeNames(s.terraform->rest), (std::vector<std::string>{"include_in_copy"}));
   // The rest of the file still holds every other item.
   UnitFile unit;
