@@ -20,9 +20,9 @@
 namespace cw::hcl {
 
 // How values of the HCL value system fill a C++ field of type T. Decoding
-// first converts the value to Implied() (the conversion functions and
-// arguments use, with its error texts), then Fill() copies the converted
-// value into the field:
+// first converts the value to Implied() (the conversion function arguments
+// go through, with its error texts), then Fill() copies the converted value
+// into the field:
 //
 //   T                            Implied()       null                unknown
 //   std::string, bool            string, bool    error               error
