@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hcl/value/convert.h"
+#include "hcl/decode/record_convert.h"
 #include "eval_testfuncs.h"
 #include "oracle_json.h"
 #include "value_json.h"
@@ -238,23 +238,10 @@ std::string DecodeAttrsToOracleJson(const Body& body, const Diagnostics& parse_d
     first = false;
     out += "{\"name\":";
     AppendJsonString(out, a.name);
-    cw::hcl::EvalResult r = a.expr.Value(&ctx);
-    cw::hcl::Value value = std::move(r.value);
-    // A value whose evaluation failed is not converted (no second
-    // diagnostic about the same mistake) and decodes to nothing.
-    auto converted = r.diags.HasErrors() ? cw::hcl::ValueResult(cw::hcl::Value::DynamicVal())
-                                         : cw::hcl::Convert(value, type);
-    if (converted) {
-      value = std::move(*converted);
-    } else {
-      Diagnostic d;
-      d.summary = "Unsuitable value type";
-      d.detail = "Unsuitable value: " + converted.error().message;
-      d.subject = a.expr.StartRange();
-      d.context = a.expr.GetRange();
-      r.diags.Add(std::move(d));
-      value = cw::hcl::Value::DynamicVal();
-    }
+    // A typed field's decoding: a failed evaluation or conversion decodes to
+    // an unknown, printed as null.
+    cw::hcl::EvalResult r = cw::hcl::DecodeValue(a.expr, &ctx, type);
+    const cw::hcl::Value& value = r.value;
     out += ",\"value\":";
     std::string v;
     if (value.IsWhollyKnown() && AppendValueJson(v, value)) {

@@ -40,20 +40,24 @@ namespace cw::hcl {
 //   Attr(name, &R::m, Required)  says the default out loud (not allowed for
 //                                std::optional members).
 //     m is a typed field (see FieldCodec: text, bool, int64_t, double,
-//     Number, lists and maps of these, a raw Value), or a raw Expression
-//     (std::optional<Expression> when optional), which is not evaluated.
+//     Number, lists and maps of these, a raw Value), or a raw Expression,
+//     which is not evaluated. As in the reference, an Expression field is
+//     optional unless marked Required; when not written it stays an invalid
+//     handle (the reference hands out a null literal there), so prefer
+//     std::optional<Expression>, which says "absent" in its type.
 //   BlockOf(type, &R::m)         blocks of one type, decoded into nested
 //                                records by their own tables. By m's type:
-//                                T exactly one ("Missing T block" when none);
+//                                T exactly one ("Missing <type> block");
 //                                std::optional<T>, std::shared_ptr<T>,
 //                                std::unique_ptr<T> at most one; std::vector
 //                                of any of T, std::shared_ptr<T> or
 //                                std::unique_ptr<T> any number, in source
 //                                order. A single block written twice is
-//                                "Duplicate T block" and neither is decoded.
+//                                "Duplicate <type> block" and neither copy
+//                                is decoded.
 //   Label(name, &R::m)           the next label of the block this record is
 //                                decoded from (std::string); `name` appears in
-//                                "Missing name label" diagnostics.
+//                                "Missing <name> for <type>" diagnostics.
 //   Remain(&R::m)                the rest of the body (BodyPtr), everything the
 //                                table does not name, to be read again later.
 //                                With it the body is read partially; without
@@ -94,9 +98,9 @@ class Fields {
   // attribute written (evaluated in `ctx`, converted to its field's type),
   // then the block fields. Diagnostics of all levels, in that order; a field
   // whose item is missing or fails to decode keeps the value it had, so a
-  // partly decoded record is still usable. `body` (and, through the remain
-  // body and expression fields, its file) must outlive nothing in `out`:
-  // bodies are shared, expressions stay valid while the body is alive.
+  // partly decoded record is still usable. Remain bodies keep their file
+  // alive; Expression fields are views and are valid only while `body` (or
+  // anything else holding its file) is alive.
   Diagnostics Decode(const Body& body, const EvalContext* ctx, R& out) const {
     Diagnostics diags;
     table_.DecodeBody(body, ctx, &out, diags);
@@ -212,7 +216,7 @@ struct BlockSlot<std::vector<H>> {
 
 template <class R, class M>
 Field<R> Attr(std::string name, M R::*member) {
-  const bool required = !internal::IsOptional<M>::value;
+  const bool required = !internal::IsOptional<M>::value && !std::is_same_v<M, Expression>;
   return {internal::attrEntry(std::move(name), member, required)};
 }
 
@@ -224,8 +228,6 @@ Field<R> Attr(std::string name, M R::*member, RequiredTag) {
 
 template <class R, class M>
 Field<R> Attr(std::string name, M R::*member, OptionalTag) {
-  static_assert(!std::is_same_v<M, Expression>,
-                "an optional expression field is a std::optional<Expression>");
   return {internal::attrEntry(std::move(name), member, false)};
 }
 

@@ -12,6 +12,9 @@ namespace cw::hcl {
 
 namespace {
 
+const Type& typeOf(const Type& t) { return t; }
+const Type& typeOf(const ObjectAttribute& a) { return a.type; }
+
 // Nulls and unknowns cannot fill a primitive field.
 bool requireFilled(const Value& v, std::string& err) {
   if (v.IsNull()) {
@@ -19,6 +22,25 @@ bool requireFilled(const Value& v, std::string& err) {
     return false;
   }
   return internal::RequireKnown(v, err);
+}
+
+// Whether a value of type `got` fills a field of implied type `want` as its
+// conversion would, without converting: the same primitive type, or a list or
+// map of primitives written as a tuple or object of exactly that primitive
+// (the usual `["a", "b"]` and `{ k = "v" }`). Fill reads elements and entries
+// of either form alike, and null or unknown values behave as converted ones.
+bool fillsUnconverted(const Type& got, const Type& want) {
+  if (got == want) return want.IsPrimitive() || !want.HasDynamicTypes();
+  const Type& elem = want.ElementType();
+  if (!elem.IsPrimitive()) return false;
+  auto all = [&](auto&& types) {
+    for (const auto& t : types)
+      if (!(typeOf(t) == elem)) return false;
+    return true;
+  };
+  if (want.IsList() && got.IsTuple()) return all(got.TupleElements());
+  if (want.IsMap() && got.IsObject()) return all(got.Attributes());
+  return false;
 }
 
 }  // namespace
@@ -78,10 +100,15 @@ bool FillNumber(const Value& v, Number& out, std::string& err) {
 }
 
 ConvertedValue EvalAndConvert(const Expression& expr, const EvalContext* ctx, const Type& type,
-                              Diagnostics& diags) {
+                              Diagnostics& diags, bool forFill) {
   EvalResult r = expr.Value(ctx);
+  // A failed evaluation was reported already: its placeholder is neither
+  // converted nor decoded, so one mistake gives one diagnostic.
+  const bool failed = r.diags.HasErrors();
   diags.Append(std::move(r.diags));
-  if (type.IsDynamic()) return {std::move(r.value), true};
+  if (failed) return {Value::Unknown(type.WithoutOptionalAttributesDeep()), false};
+  if (type.IsDynamic() || (forFill && fillsUnconverted(r.value.type(), type)))
+    return {std::move(r.value), true};
   ValueResult c = Convert(r.value, type);
   if (!c) {
     diags.Add(UnsuitableValue(expr, c.error().message));

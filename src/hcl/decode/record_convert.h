@@ -20,9 +20,9 @@
 namespace cw::hcl {
 
 // How values of the HCL value system fill a C++ field of type T. Decoding
-// first converts the value to Implied() (the conversion functions and
-// arguments use, with its error texts), then Fill() copies the converted
-// value into the field:
+// first converts the value to Implied() (the conversion function arguments
+// go through, with its error texts), then Fill() copies the converted value
+// into the field:
 //
 //   T                            Implied()       null                unknown
 //   std::string, bool            string, bool    error               error
@@ -178,8 +178,8 @@ struct FieldCodec<std::optional<E>> {
 // the result to `type`. A failed conversion adds "Unsuitable value type" /
 // "Unsuitable value: <conversion error>" (subject: the expression's start
 // range, context: its whole range) and gives an unknown value of `type`.
-// Evaluation diagnostics come first; an evaluation error does not stop the
-// conversion (its unknown result converts).
+// After an evaluation error nothing is converted: the result is an unknown
+// of `type` with the evaluation's diagnostics only.
 EvalResult DecodeValue(const Expression& expr, const EvalContext* ctx, const Type& type);
 
 // The "Unsuitable value type" diagnostic about `expr` with the given reason.
@@ -188,20 +188,23 @@ Diagnostic UnsuitableValue(const Expression& expr, const std::string& reason);
 namespace internal {
 struct ConvertedValue {
   Value value;
-  bool converted = false;  // false: the conversion failed and was reported
+  bool converted = false;  // false: evaluation or conversion failed and was reported
 };
 // DecodeValue, appending to `diags` and telling whether the conversion worked.
+// With `forFill` the value may keep a type that Fill reads as it would read
+// the converted value (a tuple of strings for a list of strings).
 ConvertedValue EvalAndConvert(const Expression& expr, const EvalContext* ctx, const Type& type,
-                              Diagnostics& diags);
+                              Diagnostics& diags, bool forFill = false);
 }  // namespace internal
 
 // Decodes `expr` into a typed field, as an attribute of a record is decoded:
 // DecodeValue to FieldCodec<T>::Implied(), then Fill, whose error is reported
-// as "Unsuitable value type" too. After a failed conversion `out` keeps its
-// value. Appends the diagnostics to `diags`.
+// as "Unsuitable value type" too. After a failed evaluation or conversion
+// `out` keeps its value. Appends the diagnostics to `diags`.
 template <class T>
 void DecodeExpression(const Expression& expr, const EvalContext* ctx, T& out, Diagnostics& diags) {
-  internal::ConvertedValue r = internal::EvalAndConvert(expr, ctx, FieldCodec<T>::Implied(), diags);
+  internal::ConvertedValue r =
+      internal::EvalAndConvert(expr, ctx, FieldCodec<T>::Implied(), diags, /*forFill=*/true);
   if (!r.converted) return;
   std::string err;
   if (!FieldCodec<T>::Fill(r.value, out, err)) diags.Add(UnsuitableValue(expr, err));
