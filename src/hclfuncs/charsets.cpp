@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cerrno>
-#include <initializer_list>
 #include <vector>
 
 #include "hclfuncs/function_helpers.h"
@@ -17,7 +16,7 @@ namespace {
 struct Entry {
   std::string_view canonical;
   std::string_view converter;
-  std::initializer_list<std::string_view> aliases;
+  std::vector<std::string_view> aliases;
 };
 
 // The character sets the reference can encode and decode, with the IANA

@@ -42,10 +42,10 @@ std::string base64Digest(std::string_view s) {
   return Base64Encode(Digest(A, s));
 }
 
-// Cost 31 would take days; every cost step doubles the work (cost 10 takes
-// tens of milliseconds), so costs above this are refused rather than
-// letting one call hang the evaluation.
-constexpr int64_t kMaxBcryptCost = 16;
+// Every cost step doubles the work: cost 10 takes about 80 ms, 14 about a
+// second, 31 would take days. Costs above this are refused so that one call
+// cannot stall an evaluation that runs on every edit.
+constexpr int64_t kMaxBcryptCost = 14;
 
 hcl::Function bcryptFunction() {
   hcl::FunctionSpec spec;

@@ -186,7 +186,7 @@ hcl::Function cidrSubnetFunction() {
       return CallError("prefix extension of " + std::to_string(*newbits) + " does not accommodate a subnet numbered " +
                        num->value.ToString());
     }
-    const uint64_t shift = static_cast<uint64_t>(addrLen - newPrefixLen);
+    const uint64_t shift = static_cast<uint64_t>(addrLen) - static_cast<uint64_t>(newPrefixLen);
     BigInt combined = BigInt::FromBytes(prefix->ip);
     if (num->value.Sign() != 0) {
       // Beyond this shift the number cannot fit any address; computing it
