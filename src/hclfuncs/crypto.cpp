@@ -57,7 +57,7 @@ hcl::Function bcryptFunction() {
     int64_t cost = 10;
     if (args.size() > 1) {
       auto c = WholeInt64(args[1]);
-      if (!c) return CallError(std::string(kWholeInt64Message));
+      if (!c) return CallError(std::string(kWholeNumberMessage));
       cost = *c;
     }
     if (args.size() > 2) return CallError("bcrypt() takes no more than two arguments");

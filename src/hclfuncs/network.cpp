@@ -164,7 +164,7 @@ hcl::Function cidrSubnetFunction() {
   spec.return_type = Type::String();
   spec.impl = [](const FunctionArgs& args) -> FunctionResult {
     auto newbits = WholeInt64(args[1]);
-    if (!newbits) return CallError(std::string(kWholeInt64Message));
+    if (!newbits) return CallError(std::string(kWholeNumberMessage));
     auto num = wholeBig(args[2]);
     if (!num) return CallError(kWholeNumber);
     auto prefix = ParseIpPrefix(args[0].AsString());
@@ -264,7 +264,7 @@ hcl::Function cidrSubnetsFunction() {
     for (size_t i = 1; i < args.size(); ++i) {
       int index = static_cast<int>(i);
       auto extend = WholeInt64(args[i]);
-      if (!extend) return ArgError(index, std::string(kWholeInt64Message));
+      if (!extend) return ArgError(index, std::string(kWholeNumberMessage));
       if (*extend < 1) return ArgError(index, "must extend prefix by at least one bit");
       if (*extend > 32) return ArgError(index, "may not extend prefix by more than 32 bits");
       int length = static_cast<int>(*extend) + start;

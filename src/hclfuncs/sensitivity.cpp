@@ -13,7 +13,6 @@ using hcl::FunctionError;
 using hcl::FunctionResult;
 using hcl::Type;
 using hcl::Value;
-using TypeResult = hcl::Result<Type, FunctionError>;
 
 constexpr unsigned kAnything = kAllowNull | kAllowUnknown | kAllowDynamic | kAllowMarked;
 

@@ -18,7 +18,6 @@ using hcl::FunctionError;
 using hcl::FunctionResult;
 using hcl::Type;
 using hcl::Value;
-using TypeResult = hcl::Result<Type, FunctionError>;
 
 hcl::Function coalesceFunction() {
   hcl::FunctionSpec spec;

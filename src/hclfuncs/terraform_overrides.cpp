@@ -1,7 +1,5 @@
 // Terraform's own versions of base functions, and its numeric and collection additions.
-#include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -21,14 +19,6 @@ using hcl::FunctionError;
 using hcl::FunctionResult;
 using hcl::Type;
 using hcl::Value;
-using TypeResult = hcl::Result<Type, FunctionError>;
-
-// The message for a number beyond the range of machine floats.
-std::string floatRangeMessage() {
-  char buf[800];
-  std::snprintf(buf, sizeof buf, "value must be between %f and %f inclusive", -DBL_MAX, DBL_MAX);
-  return buf;
-}
 
 // ceil and floor go through a machine float and a machine integer, so
 // precision beyond 53 bits is lost and magnitudes beyond 2^63 give the
@@ -41,9 +31,10 @@ hcl::Function roundingFunction(double (*round)(double), const char* description)
   spec.impl = [round](const FunctionArgs& args) -> FunctionResult {
     hcl::Number n = args[0].AsNumber();
     if (n.IsInfinity()) return Value::NumberVal(n);
-    double d = n.ToDouble();
-    if (std::isinf(d)) return CallError(floatRangeMessage());
-    double r = round(d);
+    std::string error;
+    std::optional<double> d = ToFloat64(args[0], &error);
+    if (!d) return CallError(error);
+    double r = round(*d);
     constexpr double kTwo63 = 9223372036854775808.0;
     int64_t i = (r >= kTwo63 || r < -kTwo63) ? INT64_MIN : static_cast<int64_t>(r);
     return Value::NumberIntVal(i);
@@ -122,15 +113,17 @@ bool concatHitsMarkedList(const FunctionArgs& args) {
 
 // The newer csvdecode prefixes its errors; the older one gives the CSV
 // reader's own text, which names the record for a field-count mismatch.
+// Quoting errors keep the newer text: the older one also names a column,
+// which the base reader does not track.
 std::string olderCsvMessage(const std::string& message) {
   static const std::string kPrefix = "CSV parse error on line ";
+  static const std::string kFieldCount = ": wrong number of fields";
   if (message.rfind(kPrefix, 0) != 0) return message;
-  size_t colon = message.find(": ", kPrefix.size());
-  if (colon == std::string::npos) return message;
-  std::string line = message.substr(kPrefix.size(), colon - kPrefix.size());
-  std::string rest = message.substr(colon + 2);
-  if (rest == "wrong number of fields") return "record on line " + line + ": " + rest;
-  return rest;
+  if (message.size() < kFieldCount.size() ||
+      message.compare(message.size() - kFieldCount.size(), kFieldCount.size(), kFieldCount) != 0) {
+    return message;
+  }
+  return "record on line " + message.substr(kPrefix.size());
 }
 
 }  // namespace
@@ -164,7 +157,7 @@ void AddOlderLibraryBehaviours(hcl::FunctionMap& functions) {
   });
   wrapBase(functions, "concat", callBase, [](const FunctionArgs& args) -> std::optional<TypeResult> {
     if (concatHitsMarkedList(args)) {
-      return TypeResult::Fail(FunctionError::Call("panic in function implementation: value is marked, so must be unmarked first"));
+      return TypeResult::Fail(FunctionError::Call(PanicMessage("value is marked, so must be unmarked first")));
     }
     return std::nullopt;
   });
@@ -188,7 +181,6 @@ void AddOlderLibraryBehaviours(hcl::FunctionMap& functions) {
 void AddTerraformOverrides(hcl::FunctionMap& functions) {
   internal::AddOlderLibraryBehaviours(functions);
   internal::AddTerraformRounding(functions);
-  internal::AddTerraformConversions(functions);
   internal::AddTerraformCollections(functions);
   internal::AddTerraformReplace(functions);
 }

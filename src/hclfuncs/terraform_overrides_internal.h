@@ -5,8 +5,6 @@
 
 namespace cw::hclfuncs::internal {
 
-// tostring, tonumber, tobool, tolist, toset, tomap.
-void AddTerraformConversions(hcl::FunctionMap& functions);
 // coalesce, index, length, lookup, sum, alltrue, anytrue, matchkeys, one, transpose.
 void AddTerraformCollections(hcl::FunctionMap& functions);
 // replace with its /regex/ form.

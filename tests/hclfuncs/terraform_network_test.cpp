@@ -38,7 +38,7 @@ TEST(TerraformNetwork, CidrhostCountsFromEitherEndOfThePrefix) {
       // An IPv4-mapped prefix is numbered as IPv4 but keeps its IPv6 bytes,
       // which crashes the reference.
       {R"(cidrhost("::ffff:10.0.0.0/104", 0))", kCallError,
-       R"(Call to function "cidrhost" failed: panic in function implementation: runtime error: index out of range [-1].)"},
+       R"(Call to function "cidrhost" failed: panic in function implementation: runtime error: index out of range [-1])" "\n."},
       {R"(cidrhost("x", 1))", kCallError,
        R"(Call to function "cidrhost" failed: invalid CIDR expression: invalid CIDR address: x.)"},
   };
@@ -109,9 +109,9 @@ TEST(TerraformNetwork, CidrsubnetSelectsOneSubnetWithTheReferenceQuirks) {
       // Subnet numbers that cannot fit any address crash the reference; huge
       // shifts are refused before any big number is built.
       {R"(cidrsubnet("10.1.2.0/24", -40, 1))", kCallError,
-       R"(Call to function "cidrsubnet" failed: panic in function implementation: runtime error: index out of range [-1].)"},
+       R"(Call to function "cidrsubnet" failed: panic in function implementation: runtime error: index out of range [-1])" "\n."},
       {R"(cidrsubnet("10.1.2.0/24", -9223372036854775808, 1))", kCallError,
-       R"(Call to function "cidrsubnet" failed: panic in function implementation: runtime error: index out of range [-1].)"},
+       R"(Call to function "cidrsubnet" failed: panic in function implementation: runtime error: index out of range [-1])" "\n."},
   };
   CheckErrors(errors);
   auto many = EvalTerraform(R"(cidrsubnet([], "x", "y"))");

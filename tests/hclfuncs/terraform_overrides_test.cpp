@@ -122,7 +122,7 @@ TEST(TerraformCollections, CoalesceIndexLengthLookupSumErrors) {
       {R"(sum([1, "x"]))", kInvalidArgument,
        R"(Invalid value for "list" parameter: argument must be list, set, or tuple of number values.)"},
       {R"(sum(["1", 2]))", kCallError,
-       R"(Call to function "sum" failed: panic in function implementation: type mismatch: want number but value 0 is string.)"},
+       R"(Call to function "sum" failed: panic in function implementation: type mismatch: want number but value 0 is string)" "\n."},
       {"sum([1/0, -1/0])", kCallError, R"(Call to function "sum" failed: can't compute sum of opposing infinities.)"},
   };
   CheckErrors(cases);
@@ -181,7 +181,7 @@ TEST(TerraformCollections, MatchkeysOneTranspose) {
       {R"(transpose({a = "x"}))", kInvalidArgument,
        R"(Invalid value for "values" parameter: element "a": list of string required.)"},
       {R"(transpose({a = [null]}))", kCallError,
-       R"(Call to function "transpose" failed: panic in function implementation: value is null.)"},
+       R"(Call to function "transpose" failed: panic in function implementation: value is null)" "\n."},
   };
   CheckErrors(errors);
 }
@@ -210,6 +210,33 @@ TEST(TerraformReplace, PlainAndRegexForms) {
        "Call to function \"replace\" failed: error parsing regexp: missing closing ]: `[`."},
       {R"(replace("a", "/(?<x>a)/", "b"))", kCallError,
        "Call to function \"replace\" failed: error parsing regexp: invalid or unsupported Perl syntax: `(?<`."},
+  };
+  CheckErrors(errors);
+}
+
+TEST(TerraformOlderLibrary, FormatFlattenConcatSetproductCsvdecodeBehaveAsTheOlderVersions) {
+  const ValueCase cases[] = {
+      // An argument of unknown type leaves even the result type unknown.
+      {R"(format("%v", dyn))", "(unknown dynamic)", R"("dynamic")"},
+      {R"(format("%s", unknown_string))", "(unknown string)", R"("string")"},
+      {R"(format("%v", null))", R"("null")"},
+      {R"(flatten([["a", "b"], [], ["c"]]))", R"(["a", "b", "c"])"},
+      {R"(flatten([null, ["a"]]))", R"([null, "a"])"},
+      {R"(concat(tolist(["a"]), tolist(["b"])))", R"(["a", "b"])", R"(["list","string"])"},
+      {R"(concat(secret_list, tolist(["c"])))", R"(["a", "b", "c"])", nullptr, true},
+      {R"(setproduct(["a"], secret_list))", R"([["a", "a"], ["a", "b"]])", nullptr, true},
+      // With a length not known yet the result is unknown and, unlike later versions, not sensitive.
+      {R"(setproduct(unknown_list, secret_list))", "(unknown list of tuple)", nullptr, false},
+  };
+  CheckValues(cases);
+  const ErrorCase errors[] = {
+      {R"(flatten([["a"], true ? null : ["b"]]))", kCallError,
+       "Call to function \"flatten\" failed: panic in function implementation: can't use ElementIterator on null value\n."},
+      {R"(concat(secret_list, ["c"]))", kCallError,
+       "Call to function \"concat\" failed: panic in function implementation: value is marked, so must be unmarked first\n."},
+      {R"(csvdecode("a,b\n1"))", kCallError,
+       R"(Call to function "csvdecode" failed: record on line 2: wrong number of fields.)"},
+      {R"(csvdecode(""))", kCallError, R"(Call to function "csvdecode" failed: missing header line.)"},
   };
   CheckErrors(errors);
 }
