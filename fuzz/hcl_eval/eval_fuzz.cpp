@@ -24,7 +24,7 @@ const cw::hcl::EvalContext& context() {
       "objs": {"value": [{"k": "a"}, {"k": "b"}], "type": ["list", ["object", {"k": "string"}]]}
     })",
                                   *c, &error);
-    hcltool::AddTestFunctions(*c);
+    hcltool::AddFunctions(*c);
     return c;
   }();
   return *ctx;

@@ -74,31 +74,49 @@ std::optional<std::string> Base64Decode(std::string_view text, size_t* error_off
     if (error_offset) *error_offset = at;
     return std::nullopt;
   };
+  auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
   std::string out;
   out.reserve(text.size() / 4 * 3);
-  size_t i = 0;
-  for (; i < text.size(); i += 4) {
-    if (text.size() - i < 4) return fail(text.size() - i == 1 ? i : text.size());
-    int s[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      char c = text[i + k];
-      if (c == '=' && k >= 2 && i + 4 == text.size()) {
-        if (k == 2 && text[i + 3] != '=') return fail(i + 3);
-        s[k] = 0;
-        ++pad;
+  size_t si = 0;
+  // One group of four symbols per round, as the reference's decoder reads them.
+  while (true) {
+    int s[4] = {0, 0, 0, 0};
+    int len = 4;
+    bool end = false;
+    for (int j = 0; j < 4; ++j) {
+      if (si == text.size()) {
+        if (j == 0) return out;
+        return fail(si - static_cast<size_t>(j));
+      }
+      char in = text[si++];
+      int v = sextet(in);
+      if (v >= 0) {
+        s[j] = v;
         continue;
       }
-      if (pad > 0) return fail(i + k);
-      s[k] = sextet(c);
-      if (s[k] < 0) return fail(i + k);
+      if (isBreak(in)) {
+        --j;
+        continue;
+      }
+      if (in != '=' || j < 2) return fail(si - 1);
+      if (j == 2) {
+        while (si < text.size() && isBreak(text[si])) ++si;
+        if (si == text.size()) return fail(text.size());
+        if (text[si] != '=') return fail(si - 1);
+        ++si;
+      }
+      while (si < text.size() && isBreak(text[si])) ++si;
+      if (si < text.size()) return fail(si);
+      len = j;
+      end = true;
+      break;
     }
     uint32_t v = (uint32_t(s[0]) << 18) | (uint32_t(s[1]) << 12) | (uint32_t(s[2]) << 6) | uint32_t(s[3]);
     out += char(v >> 16);
-    if (pad < 2) out += char((v >> 8) & 0xff);
-    if (pad < 1) out += char(v & 0xff);
+    if (len > 2) out += char((v >> 8) & 0xff);
+    if (len > 3) out += char(v & 0xff);
+    if (end) return out;
   }
-  return out;
 }
 
 }  // namespace cw::hclfuncs

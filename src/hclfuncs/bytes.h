@@ -18,9 +18,11 @@ std::string HexLower(std::string_view data);
 // Standard base64 with padding.
 std::string Base64Encode(std::string_view data);
 
-// Strict standard base64 (padding required, no whitespace); nullopt when
-// `text` is not such. `error_offset` receives the byte offset of the first
-// offending character, as the reference's messages name it.
+// Standard base64 with padding required; "\r" and "\n" are skipped wherever
+// they appear, any other character outside the alphabet is an error. nullopt
+// when `text` is not such. `error_offset` receives the byte offset the
+// reference's messages name: the offending character, the start of an
+// incomplete final group, or the input length when padding is cut short.
 std::optional<std::string> Base64Decode(std::string_view text, size_t* error_offset = nullptr);
 
 }  // namespace cw::hclfuncs

@@ -1,4 +1,5 @@
-// hcltool eval [--vars FILE] [--filename NAME] [FILE]: evaluates one expression, printed as the oracle does.
+// hcltool eval [--vars FILE] [--filename NAME] [--functions base|terraform] [--base-dir DIR] [FILE]:
+// evaluates one expression with a library function table, printed as the oracle does.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,11 +12,17 @@ namespace hcltool {
 
 namespace {
 
+const char* const kUsage =
+    "usage: hcltool eval [--vars FILE] [--filename NAME] [--functions base|terraform] [--base-dir DIR] [FILE]\n";
+
 int run(const std::vector<std::string>& args) {
-  std::string varsPath, filename = "test.hcl", file;
+  std::string varsPath, filename = "test.hcl", file, table = "base", baseDir;
   for (size_t i = 0; i < args.size(); ++i) {
-    if ((args[i] == "--vars" || args[i] == "--filename") && i + 1 < args.size()) {
-      (args[i] == "--vars" ? varsPath : filename) = args[i + 1];
+    const bool valued = args[i] == "--vars" || args[i] == "--filename" || args[i] == "--functions" || args[i] == "--base-dir";
+    if (valued && i + 1 < args.size()) {
+      std::string& slot = args[i] == "--vars" ? varsPath : args[i] == "--filename" ? filename
+                          : args[i] == "--functions" ? table : baseDir;
+      slot = args[i + 1];
       ++i;
     } else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") {
       std::cerr << "eval: unknown flag " << args[i] << "\n";
@@ -23,9 +30,13 @@ int run(const std::vector<std::string>& args) {
     } else if (file.empty()) {
       file = args[i];
     } else {
-      std::cerr << "usage: hcltool eval [--vars FILE] [--filename NAME] [FILE]\n";
+      std::cerr << kUsage;
       return 2;
     }
+  }
+  if (table != "base" && table != "terraform") {
+    std::cerr << "eval: --functions must be base or terraform\n" << kUsage;
+    return 2;
   }
   cw::hcl::EvalContext ctx;
   // The variable table exists even when empty, so a reference is an
@@ -42,7 +53,7 @@ int run(const std::vector<std::string>& args) {
       return 2;
     }
   }
-  AddTestFunctions(ctx);
+  AddFunctions(ctx, table == "base" ? FunctionTable::Base : FunctionTable::Terraform, baseDir);
   std::string src;
   if (!ReadInput(file, src)) {
     std::cerr << "eval: cannot read " << (file.empty() ? "standard input" : file) << "\n";

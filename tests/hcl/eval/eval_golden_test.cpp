@@ -99,7 +99,7 @@ TEST_P(EvalGolden, MatchesOracleBytes) {
   cw::hcl::EvalContext ctx;
   std::string error;
   ASSERT_TRUE(hcltool::AddVariablesFromJson(readFile(kGoldenDir / "vars.json"), ctx, &error)) << error;
-  hcltool::AddTestFunctions(ctx);
+  hcltool::AddFunctions(ctx);
 
   const std::string theme = GetParam();
   auto golden = readGolden(kGoldenDir / (theme + ".golden"));
