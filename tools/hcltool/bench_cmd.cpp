@@ -69,7 +69,7 @@ int benchEval(long iterations, const std::string& varsPath, const std::vector<In
     std::cerr << "bench: bad vars file: " << error << "\n";
     return 2;
   }
-  AddTestFunctions(ctx);
+  AddFunctions(ctx);
 
   std::vector<cw::hcl::syntax::File> parsed;
   std::vector<const cw::hcl::syntax::Expr*> exprs;

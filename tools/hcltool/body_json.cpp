@@ -224,7 +224,7 @@ std::string ContentToOracleJson(const Body& body, const Diagnostics& parse_diags
   return out;
 }
 
-void AddDecodeFunctions(cw::hcl::EvalContext& ctx) { AddTestFunctions(ctx); }
+void AddDecodeFunctions(cw::hcl::EvalContext& ctx) { AddFunctions(ctx); }
 
 std::string DecodeAttrsToOracleJson(const Body& body, const Diagnostics& parse_diags,
                                     const cw::hcl::Type& type, const cw::hcl::EvalContext& ctx) {
