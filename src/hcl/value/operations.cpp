@@ -163,6 +163,9 @@ std::optional<bool> equalKnown(const Value& a, const Value& b, int depth, Equali
       auto y = b.Elements();
       if (a.type().IsSet() && (!a.IsWhollyKnown() || !b.IsWhollyKnown())) return std::nullopt;
       if (x.size() != y.size()) return false;
+      // Wholly known sets are equal when they hold the same elements, and
+      // -0 and 0 are different elements of a set.
+      if (a.type().IsSet()) return internal::ValueAccess::CompareForSet(a.Unmarked(), b.Unmarked()) == 0;
       // Sequences are compared in order: the first unknown or difference decides.
       for (size_t i = 0; i < x.size(); ++i) {
         auto e = equalAny(x[i], y[i], depth + 1, memo);
