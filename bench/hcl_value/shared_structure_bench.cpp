@@ -88,7 +88,7 @@ void BM_SharedValueReplaceUnknowns(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(cw::hcl::ReplaceUnknownsDeep(x, empty));
 }
 
-#define SHARED_BENCH(name) BENCHMARK(name)->DenseRange(8, 20, 4)->Unit(benchmark::kMicrosecond)
+#define SHARED_BENCH(name) BENCHMARK(name)->DenseRange(8, 40, 8)->Unit(benchmark::kMicrosecond)
 SHARED_BENCH(BM_SharedTypeEquality);
 SHARED_BENCH(BM_SharedTypeConversionPlan);
 SHARED_BENCH(BM_SharedTypeUnification);

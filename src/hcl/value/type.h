@@ -115,6 +115,7 @@ class Type {
   struct Impl;  // shared description of a compound type (private to the implementation)
 
  private:
+  friend class TypeWalks;  // type.cpp: walks that remember shared descriptions
   explicit Type(TypeKind kind) : kind_(kind) {}
   Type(TypeKind kind, std::shared_ptr<const Impl> impl) : kind_(kind), impl_(std::move(impl)) {}
 
