@@ -136,7 +136,7 @@ std::optional<PlanError> Planner::planPrimitive(const Type& in, const Type& want
   return PlanError{required(want)};
 }
 
-// The one type that list elements converted to `outs` end up with: converted
+// The one type that elements converted to `outs` end up with: converted
 // elements of several types are unified again, and dynamic parts of that
 // type keep each element's own type there, so they must still agree.
 std::optional<PlanError> Planner::settle(const std::vector<Type>& outs, const char* mismatch, Type& out) {
@@ -222,15 +222,22 @@ std::optional<PlanError> Planner::planMapFromObject(const Type& in, const Type& 
     if (!u) return PlanError{"all map elements must have the same type"};
     // As for lists, but attributes that are nulls or unknowns of no type take
     // whatever type the others settle on.
-    std::optional<Type> settled;
+    std::vector<Type> outs;
     for (const auto& t : types) {
       Type o;
       if (auto err = Plan(t, *u, o)) return err;
-      if (t.IsDynamic()) continue;
-      if (!settled) {
-        settled = o;
-      } else if (!(o == *settled)) {
-        return PlanError{"attribute types must all match for conversion to map", true};
+      if (!t.IsDynamic()) outs.push_back(std::move(o));
+    }
+    std::optional<Type> settled;
+    if (!outs.empty()) {
+      const char* mismatch = "attribute types must all match for conversion to map";
+      settled = outs[0];
+      if (!u->IsDynamic()) {
+        // Converted attributes of several types are unified once more, unless
+        // the common type was left open.
+        if (auto err = settle(outs, mismatch, *settled)) return err;
+      } else if (!std::all_of(outs.begin(), outs.end(), [&](const Type& t) { return t == outs[0]; })) {
+        return PlanError{mismatch, true};
       }
     }
     out = Type::Map(settled ? *settled : *u);

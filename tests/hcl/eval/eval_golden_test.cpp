@@ -98,13 +98,10 @@ std::vector<std::string> themes() {
 // Cases whose difference from the oracle lies outside the evaluator, each
 // with the reason; they are skipped until the owning module is fixed.
 const std::map<std::string, std::string> kKnownDifferences = {
-    // Conversion to a map or list of any single type, of a structure holding
-    // unknowns of collection types with no element type: the reference
-    // settles these through the element values' own conversions, which the
-    // type-level plan does not follow yet.
-    {"eval_unify/tomap/list_dynamic__set_string", "unknown list(dynamic) next to a set"},
-    {"eval_unify/tomap/list_dynamic__set_number", "unknown list(dynamic) next to a set"},
-    {"eval_unify/tomap/list_dynamic__set_bool", "unknown list(dynamic) next to a set"},
+    // Conversion to a list of any single type of a tuple holding an unknown
+    // map of no element type next to maps of objects: the reference settles
+    // it through the element values' own conversions, which the type-level
+    // plan does not follow yet.
     {"eval_unify/triples/map_dynamic__object____map_object_a_number_", "unknown map(dynamic) next to objects"},
 };
 
