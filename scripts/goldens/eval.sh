@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates tests/golden/eval/*.golden from the HCL oracle's `eval` output.
+# Regenerates tests/golden/eval/*.golden from the HCL oracle's `eval` output
+# (or those of another folder of the same layout given as the argument).
 #
 # Each tests/golden/eval/<theme>.cases file holds cases as
 #   === name
@@ -13,7 +14,7 @@
 # per case, in the same order.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-dir="$here/tests/golden/eval"
+dir="${1:-$here/tests/golden/eval}"
 oracle="${HCL_ORACLE:-$HOME/.cache/hcl-oracle/hcl-oracle}"
 [ -x "$oracle" ] || { echo "oracle not found: $oracle (set HCL_ORACLE)" >&2; exit 1; }
 

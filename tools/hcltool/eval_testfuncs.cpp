@@ -41,20 +41,14 @@ void AddFunctions(EvalContext& ctx, FunctionTable table, const std::string& base
 }
 
 bool AddVariablesFromJson(const std::string& text, EvalContext& ctx, std::string* error) {
-  auto json = ParseJsonPreservingNumbers(text, error);
-  if (!json) return false;
-  if (!json->is_object()) {
-    *error = "not a JSON object";
+  // Read by the value system's own JSON reader, which keeps every number's
+  // text (a generic reader turns -0 into 0).
+  auto vars = ParseVarsText(text);
+  if (!vars) {
+    *error = vars.error();
     return false;
   }
-  for (const auto& [name, entry] : json->items()) {
-    auto v = ParseVarEntry(entry);
-    if (!v) {
-      *error = "variable " + name + ": " + v.error();
-      return false;
-    }
-    ctx.SetVariable(name, v.value());
-  }
+  for (const auto& [name, value] : *vars) ctx.SetVariable(name, value);
   return true;
 }
 

@@ -97,66 +97,27 @@ Result<Value, std::string> entryFromNode(const jsi::Node& entry) {
   return std::move(v).value();
 }
 
-// Builds an nlohmann document from SAX events, keeping number text.
-class PreservingSax : public nlohmann::json_sax<nlohmann::json> {
- public:
-  nlohmann::json root;
-  std::string error;
-
-  bool null() override { return put(nullptr); }
-  bool boolean(bool v) override { return put(v); }
-  bool number_integer(number_integer_t v) override { return put(v); }
-  bool number_unsigned(number_unsigned_t v) override { return put(v); }
-  bool number_float(number_float_t, const string_t& s) override { return put(std::string(1, kNumberTag) + s); }
-  bool string(string_t& v) override { return put(v); }
-  bool binary(binary_t&) override { return put(nullptr); }
-  bool start_object(std::size_t) override { return open(nlohmann::json::object()); }
-  bool key(string_t& k) override {
-    key_ = k;
-    return true;
-  }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(nlohmann::json::array()); }
-  bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    error = ex.what();
-    return false;
-  }
-
- private:
-  nlohmann::json* place(nlohmann::json v) {
-    if (stack_.empty()) {
-      root = std::move(v);
-      return &root;
+// An nlohmann document from the value system's JSON tree; numbers become
+// tagged strings holding their text.
+nlohmann::json toTaggedJson(const jsi::Node& n) {
+  switch (n.kind) {
+    case jsi::Node::Kind::Null: return nullptr;
+    case jsi::Node::Kind::Bool: return n.boolean;
+    case jsi::Node::Kind::Number: return std::string(1, kNumberTag) + n.text;
+    case jsi::Node::Kind::String: return n.text;
+    case jsi::Node::Kind::Array: {
+      nlohmann::json out = nlohmann::json::array();
+      for (const auto& item : n.items) out.push_back(toTaggedJson(item));
+      return out;
     }
-    nlohmann::json* top = stack_.back();
-    if (top->is_array()) {
-      top->push_back(std::move(v));
-      return &top->back();
+    case jsi::Node::Kind::Object: {
+      nlohmann::json out = nlohmann::json::object();
+      for (const auto& m : n.members) out[m.first] = toTaggedJson(m.second);
+      return out;
     }
-    (*top)[key_] = std::move(v);
-    return &(*top)[key_];
   }
-  bool put(nlohmann::json v) {
-    place(std::move(v));
-    return true;
-  }
-  bool open(nlohmann::json v) {
-    if (stack_.size() > 1000) {
-      error = "JSON document nested too deeply";
-      return false;
-    }
-    stack_.push_back(place(std::move(v)));
-    return true;
-  }
-  bool close() {
-    if (!stack_.empty()) stack_.pop_back();
-    return true;
-  }
-
-  std::vector<nlohmann::json*> stack_;
-  std::string key_;
-};
+  return nullptr;
+}
 
 }  // namespace
 
@@ -173,18 +134,14 @@ Result<Value, std::string> ParseVarEntry(const nlohmann::json& entry) {
 }
 
 std::optional<nlohmann::json> ParseJsonPreservingNumbers(const std::string& text, std::string* error) {
-  PreservingSax sax;
-  bool ok = false;
-  try {
-    ok = nlohmann::json::sax_parse(text, &sax);
-  } catch (const std::exception& e) {
-    sax.error = e.what();
-  }
-  if (!ok) {
-    if (error) *error = sax.error.empty() ? "invalid JSON" : sax.error;
+  // The value system's reader keeps each number's text; a generic reader
+  // would read the integer -0 as 0.
+  auto n = jsi::Parse(text);
+  if (!n.ok()) {
+    if (error) *error = n.error();
     return std::nullopt;
   }
-  return std::move(sax.root);
+  return toTaggedJson(*n);
 }
 
 Result<Value, std::string> ParseVarEntryText(std::string_view entry_json) {

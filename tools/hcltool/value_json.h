@@ -36,10 +36,10 @@ cw::hcl::Result<cw::hcl::Type, std::string> ParseTypeJson(const nlohmann::json& 
 // have been parsed with number text preserved: use ParseJsonPreservingNumbers.
 cw::hcl::Result<cw::hcl::Value, std::string> ParseVarEntry(const nlohmann::json& entry);
 
-// Parses JSON text so that numbers keep their exact decimal text (numbers
-// that are not plain 64-bit integers are held as strings starting with the
-// byte 0x01 followed by the number's text; ParseVarEntry reads them back as
-// numbers); nullopt on syntax errors, with a message in `error`.
+// Parses JSON text so that numbers keep their exact decimal text, -0
+// included (every number is held as a string starting with the byte 0x01
+// followed by the number's text; ParseVarEntry reads them back as numbers);
+// nullopt on syntax errors, with a message in `error`.
 std::optional<nlohmann::json> ParseJsonPreservingNumbers(const std::string& text, std::string* error);
 
 // The same entry read straight from its JSON text (exact numbers, no nlohmann round trip).

@@ -19,13 +19,8 @@ int Run(const std::vector<std::string>& args) {
     std::cerr << "hcltool writeattr: cannot read input\n";
     return 2;
   }
-  std::string error;
-  auto json = hcltool::ParseJsonPreservingNumbers(src, &error);
-  if (!json) {
-    std::cerr << "hcltool writeattr: " << error << '\n';
-    return 2;
-  }
-  auto value = hcltool::ParseVarEntry(*json);
+  // The value system's own JSON reader keeps every number's text (-0 included).
+  auto value = hcltool::ParseVarEntryText(src);
   if (!value) {
     std::cerr << "hcltool writeattr: " << value.error() << '\n';
     return 2;

@@ -31,18 +31,23 @@ bool CanConvert(const Type& from, const Type& to, bool safe_only = false);
 std::string MismatchMessage(const Type& got, const Type& want);
 
 // The single type all of `types` can convert to, as used by conditionals
-// (unsafe) and collection constructors:
+// (unsafe) and collection constructors, by the reference's rules:
 //  - identical types unify to themselves;
-//  - Dynamic (the type of untyped nulls/unknowns) is ignored next to
-//    primitives, but next to any structural type the result is Dynamic;
-//  - objects with the same attribute names unify attribute-wise, otherwise
-//    to a map of all attribute types; tuples of one length element-wise,
-//    otherwise to a list; lists, sets and maps element-wise;
-//  - otherwise one of the given types that all others convert to (safe
-//    conversions preferred; mixed primitives meet at string, number and bool
-//    do not meet).
-// The result is checked: every input type must convert to it. nullopt when
-// there is none.
+//  - types of one structural kind, possibly next to Dynamic (the type of
+//    untyped nulls and unknowns): with a Dynamic among them the result is
+//    Dynamic; otherwise lists, sets and maps unify element-wise, objects with
+//    the same attribute names attribute-wise (others become a map of all
+//    attribute types), tuples of one length element-wise (others become a
+//    list of all element types);
+//  - maps next to objects: each object as a map of its attributes' common
+//    type, then the maps; lists next to tuples likewise; objects next to
+//    tuples never unify;
+//  - otherwise the most general of the given types that all others convert
+//    to: Dynamic last, string before other primitives, lists before sets
+//    before tuples, maps before objects.
+// The result is checked: every input type converts to it. nullopt when
+// there is none. Cost grows with the distinct parts of the types, however
+// often a part is shared.
 std::optional<Type> Unify(std::span<const Type> types);
 std::optional<Type> UnifyUnsafe(std::span<const Type> types);
 

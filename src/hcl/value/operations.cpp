@@ -32,6 +32,14 @@ class EqualityMemo {
     }
   };
   std::unordered_map<Key, std::optional<bool>, KeyHash> done;
+  // conformsTo answers per pair of shared type descriptions (the nesting
+  // limit cannot change them: only pairs well within it are kept).
+  struct TypePairHash {
+    size_t operator()(const std::pair<const void*, const void*>& k) const {
+      return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+    }
+  };
+  std::unordered_map<std::pair<const void*, const void*>, bool, TypePairHash> conforms;
 };
 
 // Equality of two known, non-null values of one type; unknown inside gives nullopt.
@@ -77,22 +85,35 @@ bool hasUnsettledUnknown(const Value& v, int depth) {
 // Whether a value of type `other` could become one of `receiver`: equal
 // shape, with a dynamic place in `receiver` accepting anything. Dynamic in
 // `other` only matches dynamic in `receiver`.
-bool conformsTo(const Type& receiver, const Type& other, int depth) {
+bool conformsFresh(const Type& receiver, const Type& other, int depth, EqualityMemo& memo);
+
+bool conformsTo(const Type& receiver, const Type& other, int depth, EqualityMemo& memo) {
   if (receiver.IsDynamic()) return true;
-  // A type conforms to itself; types share their parts, so walking them
-  // could visit one shared part many times over.
-  if (static_cast<int64_t>(depth) + receiver.NestingDepth() <= kMaxDepth && receiver == other) return true;
+  const bool withinLimit = static_cast<int64_t>(depth) + receiver.NestingDepth() <= kMaxDepth;
+  // A type conforms to itself.
+  if (withinLimit && receiver == other) return true;
+  if (!withinLimit || receiver.Identity() == nullptr || other.Identity() == nullptr) {
+    return conformsFresh(receiver, other, depth, memo);
+  }
+  const std::pair<const void*, const void*> key{receiver.Identity(), other.Identity()};
+  if (auto it = memo.conforms.find(key); it != memo.conforms.end()) return it->second;
+  const bool r = conformsFresh(receiver, other, depth, memo);
+  memo.conforms.emplace(key, r);
+  return r;
+}
+
+bool conformsFresh(const Type& receiver, const Type& other, int depth, EqualityMemo& memo) {
   if (receiver.kind() != other.kind() || depth > kMaxDepth) return false;
   switch (receiver.kind()) {
     case TypeKind::List:
     case TypeKind::Set:
-    case TypeKind::Map: return conformsTo(receiver.ElementType(), other.ElementType(), depth + 1);
+    case TypeKind::Map: return conformsTo(receiver.ElementType(), other.ElementType(), depth + 1, memo);
     case TypeKind::Tuple: {
       auto r = receiver.TupleElements();
       auto o = other.TupleElements();
       if (r.size() != o.size()) return false;
       for (size_t i = 0; i < r.size(); ++i) {
-        if (!conformsTo(r[i], o[i], depth + 1)) return false;
+        if (!conformsTo(r[i], o[i], depth + 1, memo)) return false;
       }
       return true;
     }
@@ -101,7 +122,7 @@ bool conformsTo(const Type& receiver, const Type& other, int depth) {
       auto o = other.Attributes();
       if (r.size() != o.size()) return false;
       for (size_t i = 0; i < r.size(); ++i) {
-        if (r[i].name != o[i].name || !conformsTo(r[i].type, o[i].type, depth + 1)) return false;
+        if (r[i].name != o[i].name || !conformsTo(r[i].type, o[i].type, depth + 1, memo)) return false;
       }
       return true;
     }
@@ -124,7 +145,7 @@ std::optional<bool> equalAny(const Value& a, const Value& b, int depth, Equality
   // With an unknown of unsettled type inside, no element is compared: the
   // answer is unknown unless the shapes can never match.
   if (hasUnsettledUnknown(a, depth) || hasUnsettledUnknown(b, depth)) {
-    if (conformsTo(a.type(), b.type(), depth) || conformsTo(b.type(), a.type(), depth)) return std::nullopt;
+    if (conformsTo(a.type(), b.type(), depth, memo) || conformsTo(b.type(), a.type(), depth, memo)) return std::nullopt;
     return false;
   }
   if (!(a.type() == b.type())) return false;
@@ -163,6 +184,9 @@ std::optional<bool> equalKnown(const Value& a, const Value& b, int depth, Equali
       auto y = b.Elements();
       if (a.type().IsSet() && (!a.IsWhollyKnown() || !b.IsWhollyKnown())) return std::nullopt;
       if (x.size() != y.size()) return false;
+      // Wholly known sets are equal when they hold the same elements, and
+      // -0 and 0 are different elements of a set.
+      if (a.type().IsSet()) return internal::ValueAccess::CompareForSet(a.Unmarked(), b.Unmarked()) == 0;
       // Sequences are compared in order: the first unknown or difference decides.
       for (size_t i = 0; i < x.size(); ++i) {
         auto e = equalAny(x[i], y[i], depth + 1, memo);

@@ -1,6 +1,9 @@
 // Plain data to and from values, following the values' JSON form.
 #include "hcl/value/plain.h"
 
+#include <functional>
+#include <unordered_map>
+
 #include "hcl/value/value_internal.h"
 
 namespace cw::hcl {
@@ -81,14 +84,45 @@ Value fromPlain(const PlainValue& p, int depth) {
       p.data);
 }
 
-Value replaceUnknowns(const Value& v, const Value& r, int depth) {
-  if (!v.IsKnown()) return r;
-  if (v.IsWhollyKnown() || depth > kMaxDepth) return v;
+// Unknowns replaced in one value; a shared payload (a value made of copies
+// of itself) is rebuilt once and the result shared again.
+class UnknownReplacer {
+ public:
+  explicit UnknownReplacer(const Value& replacement) : r_(replacement) {}
+
+  Value Replace(const Value& v, int depth) {
+    if (!v.IsKnown()) return r_;
+    if (v.IsWhollyKnown() || depth > kMaxDepth) return v;
+    const DeepSummary* summary = internal::ValueAccess::SummaryOf(v);
+    // Only where the nesting limit cannot be met below is the answer the same at any depth.
+    const bool reusable = summary != nullptr && internal::ValueAccess::PayloadIsShared(v) &&
+                          static_cast<int64_t>(depth) + summary->height <= kMaxDepth;
+    if (!reusable) return rebuild(v, depth);
+    const Key key{internal::ValueAccess::PayloadOf(v), v.marks().bits()};
+    if (auto it = done_.find(key); it != done_.end()) return it->second;
+    Value out = rebuild(v, depth);
+    done_.emplace(key, out);
+    return out;
+  }
+
+ private:
+  using Key = std::pair<const void*, uint32_t>;
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return std::hash<const void*>()(k.first) * 31 + k.second; }
+  };
+
+  Value rebuild(const Value& v, int depth);
+
+  const Value& r_;
+  std::unordered_map<Key, Value, KeyHash> done_;
+};
+
+Value UnknownReplacer::rebuild(const Value& v, int depth) {
   const Type& t = v.type();
   if (t.IsList() || t.IsSet() || t.IsTuple()) {
     std::vector<Value> items;
     items.reserve(v.Length());
-    for (const auto& e : v.Elements()) items.push_back(replaceUnknowns(e, r, depth + 1));
+    for (const auto& e : v.Elements()) items.push_back(Replace(e, depth + 1));
     Value out;
     if (t.IsTuple()) {
       out = Value::TupleVal(std::move(items));
@@ -109,7 +143,7 @@ Value replaceUnknowns(const Value& v, const Value& r, int depth) {
   if (t.IsMap() || t.IsObject()) {
     std::vector<ValueEntry> items;
     items.reserve(v.Length());
-    for (const auto& [k, e] : v.Entries()) items.emplace_back(k, replaceUnknowns(e, r, depth + 1));
+    for (const auto& [k, e] : v.Entries()) items.emplace_back(k, Replace(e, depth + 1));
     Value out;
     bool same = true;
     for (const auto& e : items) same = same && e.second.type() == items.front().second.type();
@@ -160,6 +194,8 @@ Result<PlainMap, ValueError> ToPlainMap(const Value& v) {
 
 Value FromPlain(const PlainValue& p) { return fromPlain(p, 0); }
 
-Value ReplaceUnknownsDeep(const Value& v, const Value& replacement) { return replaceUnknowns(v, replacement, 0); }
+Value ReplaceUnknownsDeep(const Value& v, const Value& replacement) {
+  return UnknownReplacer(replacement).Replace(v, 0);
+}
 
 }  // namespace cw::hcl

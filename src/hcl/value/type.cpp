@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace cw::hcl {
 
@@ -11,12 +13,19 @@ struct Type::Impl {
   std::vector<ObjectAttribute> attributes;  // object, sorted by name
   std::vector<Type> elements;             // tuple
   bool has_optional = false;
+  bool has_optional_deep = false;  // an optional-attribute marker at any depth
   bool has_dynamic = false;
   uint32_t nesting = 1;
   size_t hash = 0;
 };
 
 namespace {
+
+struct PairHash {
+  size_t operator()(const std::pair<const void*, const void*>& p) const {
+    return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+  }
+};
 
 size_t mix(size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
 
@@ -27,9 +36,80 @@ const Type& dynamicType() {
 
 }  // namespace
 
+// Walks over two types, or one type rebuilt, that remember what they found
+// per shared description: types built from copies of themselves name one
+// description many times over.
+class TypeWalks {
+ public:
+  static bool Equal(const Type& a, const Type& b, std::unordered_set<std::pair<const void*, const void*>, PairHash>& seen) {
+    if (a.kind_ != b.kind_) return false;
+    if (a.impl_ == b.impl_) return true;
+    if (!a.impl_ || !b.impl_) {
+      // Compound types always have an impl; primitives never do.
+      return !a.impl_ && !b.impl_;
+    }
+    if (a.impl_->hash != b.impl_->hash) return false;
+    const std::pair<const void*, const void*> key{a.impl_.get(), b.impl_.get()};
+    if (seen.count(key)) return true;
+    bool equal = true;
+    switch (a.kind_) {
+      case TypeKind::List:
+      case TypeKind::Set:
+      case TypeKind::Map: equal = Equal(a.impl_->element, b.impl_->element, seen); break;
+      case TypeKind::Tuple: {
+        const auto& x = a.impl_->elements;
+        const auto& y = b.impl_->elements;
+        equal = x.size() == y.size();
+        for (size_t i = 0; equal && i < x.size(); ++i) equal = Equal(x[i], y[i], seen);
+        break;
+      }
+      case TypeKind::Object: {
+        const auto& x = a.impl_->attributes;
+        const auto& y = b.impl_->attributes;
+        equal = x.size() == y.size();
+        for (size_t i = 0; equal && i < x.size(); ++i) {
+          equal = x[i].name == y[i].name && x[i].optional == y[i].optional && Equal(x[i].type, y[i].type, seen);
+        }
+        break;
+      }
+      default: break;
+    }
+    // A difference ends the whole comparison, so only equal pairs are kept.
+    if (equal) seen.insert(key);
+    return equal;
+  }
+
+  static Type WithoutOptional(const Type& t, std::unordered_map<const void*, Type>& done) {
+    if (!t.impl_ || !t.impl_->has_optional_deep) return t;
+    if (auto it = done.find(t.impl_.get()); it != done.end()) return it->second;
+    Type out;
+    switch (t.kind_) {
+      case TypeKind::List: out = Type::List(WithoutOptional(t.ElementType(), done)); break;
+      case TypeKind::Set: out = Type::Set(WithoutOptional(t.ElementType(), done)); break;
+      case TypeKind::Map: out = Type::Map(WithoutOptional(t.ElementType(), done)); break;
+      case TypeKind::Tuple: {
+        std::vector<Type> elems;
+        for (const auto& e : t.TupleElements()) elems.push_back(WithoutOptional(e, done));
+        out = Type::Tuple(std::move(elems));
+        break;
+      }
+      case TypeKind::Object: {
+        std::vector<std::pair<std::string, Type>> attrs;
+        for (const auto& a : t.Attributes()) attrs.emplace_back(a.name, WithoutOptional(a.type, done));
+        out = Type::Object(std::move(attrs));
+        break;
+      }
+      default: out = t;
+    }
+    done.emplace(t.impl_.get(), out);
+    return out;
+  }
+};
+
 Type Type::List(Type element) {
   auto impl = std::make_shared<Impl>();
   impl->has_dynamic = element.HasDynamicTypes();
+  impl->has_optional_deep = element.impl_ && element.impl_->has_optional_deep;
   impl->nesting = element.NestingDepth() + 1;
   impl->hash = mix(static_cast<size_t>(TypeKind::List), element.Hash());
   impl->element = std::move(element);
@@ -39,6 +119,7 @@ Type Type::List(Type element) {
 Type Type::Set(Type element) {
   auto impl = std::make_shared<Impl>();
   impl->has_dynamic = element.HasDynamicTypes();
+  impl->has_optional_deep = element.impl_ && element.impl_->has_optional_deep;
   impl->nesting = element.NestingDepth() + 1;
   impl->hash = mix(static_cast<size_t>(TypeKind::Set), element.Hash());
   impl->element = std::move(element);
@@ -48,6 +129,7 @@ Type Type::Set(Type element) {
 Type Type::Map(Type element) {
   auto impl = std::make_shared<Impl>();
   impl->has_dynamic = element.HasDynamicTypes();
+  impl->has_optional_deep = element.impl_ && element.impl_->has_optional_deep;
   impl->nesting = element.NestingDepth() + 1;
   impl->hash = mix(static_cast<size_t>(TypeKind::Map), element.Hash());
   impl->element = std::move(element);
@@ -80,6 +162,7 @@ Type Type::ObjectWithOptional(std::vector<std::pair<std::string, Type>> attribut
   for (auto& a : impl->attributes) {
     a.optional = std::find(optional.begin(), optional.end(), a.name) != optional.end();
     impl->has_optional = impl->has_optional || a.optional;
+    impl->has_optional_deep = impl->has_optional_deep || a.optional || (a.type.impl_ && a.type.impl_->has_optional_deep);
     impl->has_dynamic = impl->has_dynamic || a.type.HasDynamicTypes();
     impl->nesting = std::max(impl->nesting, a.type.NestingDepth() + 1);
     h = mix(h, std::hash<std::string>()(a.name));
@@ -95,6 +178,7 @@ Type Type::Tuple(std::vector<Type> elements) {
   size_t h = static_cast<size_t>(TypeKind::Tuple);
   for (const auto& e : elements) {
     impl->has_dynamic = impl->has_dynamic || e.HasDynamicTypes();
+    impl->has_optional_deep = impl->has_optional_deep || (e.impl_ && e.impl_->has_optional_deep);
     impl->nesting = std::max(impl->nesting, e.NestingDepth() + 1);
     h = mix(h, e.Hash());
   }
@@ -153,22 +237,8 @@ bool Type::HasDynamicTypes() const {
 uint32_t Type::NestingDepth() const { return impl_ ? impl_->nesting : 0; }
 
 Type Type::WithoutOptionalAttributesDeep() const {
-  switch (kind_) {
-    case TypeKind::List: return List(ElementType().WithoutOptionalAttributesDeep());
-    case TypeKind::Set: return Set(ElementType().WithoutOptionalAttributesDeep());
-    case TypeKind::Map: return Map(ElementType().WithoutOptionalAttributesDeep());
-    case TypeKind::Tuple: {
-      std::vector<Type> elems;
-      for (const auto& e : TupleElements()) elems.push_back(e.WithoutOptionalAttributesDeep());
-      return Tuple(std::move(elems));
-    }
-    case TypeKind::Object: {
-      std::vector<std::pair<std::string, Type>> attrs;
-      for (const auto& a : Attributes()) attrs.emplace_back(a.name, a.type.WithoutOptionalAttributesDeep());
-      return Object(std::move(attrs));
-    }
-    default: return *this;
-  }
+  std::unordered_map<const void*, Type> done;
+  return TypeWalks::WithoutOptional(*this, done);
 }
 
 static std::string friendlyName(const Type& t, bool constraint);
@@ -200,35 +270,8 @@ std::string Type::FriendlyNameForConstraint() const { return friendlyName(*this,
 bool Type::Equals(const Type& other) const {
   if (kind_ != other.kind_) return false;
   if (impl_ == other.impl_) return true;
-  if (!impl_ || !other.impl_) {
-    // Compound types always have an impl; primitives never do.
-    return !impl_ && !other.impl_;
-  }
-  if (impl_->hash != other.impl_->hash) return false;
-  switch (kind_) {
-    case TypeKind::List:
-    case TypeKind::Set:
-    case TypeKind::Map: return impl_->element.Equals(other.impl_->element);
-    case TypeKind::Tuple: {
-      const auto& a = impl_->elements;
-      const auto& b = other.impl_->elements;
-      if (a.size() != b.size()) return false;
-      for (size_t i = 0; i < a.size(); ++i) {
-        if (!a[i].Equals(b[i])) return false;
-      }
-      return true;
-    }
-    case TypeKind::Object: {
-      const auto& a = impl_->attributes;
-      const auto& b = other.impl_->attributes;
-      if (a.size() != b.size()) return false;
-      for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].name != b[i].name || a[i].optional != b[i].optional || !a[i].type.Equals(b[i].type)) return false;
-      }
-      return true;
-    }
-    default: return true;
-  }
+  std::unordered_set<std::pair<const void*, const void*>, PairHash> seen;
+  return TypeWalks::Equal(*this, other, seen);
 }
 
 size_t Type::Hash() const {

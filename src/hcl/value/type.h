@@ -107,10 +107,15 @@ class Type {
   bool Equals(const Type& other) const;
   friend bool operator==(const Type& a, const Type& b) { return a.Equals(b); }
   size_t Hash() const;
+  // An address shared by copies of this compound type, for memos keyed by
+  // type parts; nullptr for primitives and dynamic. Equal types built apart
+  // have different identities.
+  const void* Identity() const { return impl_.get(); }
 
   struct Impl;  // shared description of a compound type (private to the implementation)
 
  private:
+  friend class TypeWalks;  // type.cpp: walks that remember shared descriptions
   explicit Type(TypeKind kind) : kind_(kind) {}
   Type(TypeKind kind, std::shared_ptr<const Impl> impl) : kind_(kind), impl_(std::move(impl)) {}
 

@@ -328,22 +328,44 @@ bool Value::RawEquals(const Value& other) const {
   return internal::ValueAccess::ComparePayload(*this, other) == 0;
 }
 
-size_t Value::Hash() const {
-  size_t h = type_.Hash() ^ (static_cast<size_t>(state_) << 1);
-  if (state_ != State::Known) return h;
-  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-  switch (type_.kind()) {
-    case TypeKind::Bool: mix(static_cast<size_t>(int_)); break;
-    case TypeKind::Number: mix(AsNumber().Hash()); break;
-    case TypeKind::String: mix(std::hash<std::string_view>()(AsString())); break;
-    default:
-      for (const auto& e : Elements()) mix(e.Hash());
-      for (const auto& [k, e] : Entries()) {
-        mix(std::hash<std::string>()(k));
-        mix(e.Hash());
-      }
+namespace {
+
+// A value's hash, computed once per shared payload.
+size_t hashOf(const Value& v, std::unordered_map<const void*, size_t>& memo) {
+  size_t h = v.type().Hash() ^ (static_cast<size_t>(v.IsKnown() ? (v.IsNull() ? 1 : 0) : 2) << 1);
+  if (!v.IsKnown() || v.IsNull()) return h;
+  auto mix = [&h](size_t x) { h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  switch (v.type().kind()) {
+    case TypeKind::Bool: mix(v.AsBool() ? 1 : 0); return h;
+    case TypeKind::Number: mix(v.AsNumber().Hash()); return h;
+    case TypeKind::String: mix(std::hash<std::string_view>()(v.AsString())); return h;
+    default: break;
   }
+  const void* payload = internal::ValueAccess::PayloadOf(v);
+  const bool shared = internal::ValueAccess::PayloadIsShared(v);
+  if (shared) {
+    if (auto it = memo.find(payload); it != memo.end()) {
+      mix(it->second);
+      return h;
+    }
+  }
+  size_t inner = 0;
+  auto mixInner = [&inner](size_t x) { inner ^= x + 0x9e3779b97f4a7c15ULL + (inner << 6) + (inner >> 2); };
+  for (const auto& e : v.Elements()) mixInner(hashOf(e, memo));
+  for (const auto& [k, e] : v.Entries()) {
+    mixInner(std::hash<std::string>()(k));
+    mixInner(hashOf(e, memo));
+  }
+  if (shared) memo.emplace(payload, inner);
+  mix(inner);
   return h;
+}
+
+}  // namespace
+
+size_t Value::Hash() const {
+  std::unordered_map<const void*, size_t> memo;
+  return hashOf(*this, memo);
 }
 
 namespace {
@@ -465,64 +487,115 @@ const DeepSummary* internal::ValueAccess::SummaryOf(const Value& v) {
   return nullptr;
 }
 
+namespace {
+
 // A total order on values of one type, used for set order and identity:
 // known before null before unknown; strings by bytes, numbers numerically,
-// false before true; sequences and entry lists lexicographically.
+// false before true; sequences and entry lists lexicographically. For set
+// order -0 comes before 0 and is another element, as the reference keeps
+// them apart; for identity they are equal.
+//
+// Values built apart from copies of themselves meet the same pair of shared
+// payloads many times over: the order of each such pair is kept.
+class PayloadOrder {
+ public:
+  explicit PayloadOrder(bool signedZeros) : signedZeros_(signedZeros) {}
+
+  int CompareForSet(const Value& a, const Value& b) {
+    auto rank = [](const Value& v) { return !v.IsKnown() ? 2 : (v.IsNull() ? 1 : 0); };
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (ra != 0) return 0;
+    return ComparePayload(a, b);
+  }
+
+  int ComparePayload(const Value& a, const Value& b) {
+    using VA = internal::ValueAccess;
+    if (a.type().kind() != b.type().kind()) return a.type().kind() < b.type().kind() ? -1 : 1;
+    // One shared payload is equal to itself, however many elements it expands to.
+    const void* pa = VA::PayloadOf(a);
+    const void* pb = VA::PayloadOf(b);
+    if (pa != nullptr && pa == pb) return 0;
+    if (VA::SummaryOf(a) == nullptr || !VA::PayloadIsShared(a) || !VA::PayloadIsShared(b)) return compareFresh(a, b);
+    const Key key{pa, pb};
+    if (auto it = memo_.find(key); it != memo_.end()) return it->second;
+    const int c = compareFresh(a, b);
+    memo_.emplace(key, c);
+    return c;
+  }
+
+ private:
+  using Key = std::pair<const void*, const void*>;
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+    }
+  };
+
+  int compareFresh(const Value& a, const Value& b) {
+    switch (a.type().kind()) {
+      case TypeKind::Bool: return a.AsBool() == b.AsBool() ? 0 : (a.AsBool() ? 1 : -1);
+      case TypeKind::Number: {
+        const Number x = a.AsNumber(), y = b.AsNumber();
+        if (const int c = x.Compare(y); c != 0) return c;
+        if (signedZeros_ && x.IsZero() && x.SignBit() != y.SignBit()) return x.SignBit() ? -1 : 1;
+        return 0;
+      }
+      case TypeKind::String: {
+        const int c = a.AsString().compare(b.AsString());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+      }
+      case TypeKind::List:
+      case TypeKind::Set:
+      case TypeKind::Tuple: {
+        auto x = a.Elements();
+        auto y = b.Elements();
+        for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+          if (int c = CompareForSet(x[i], y[i]); c != 0) return c;
+          if (x[i].marks() != y[i].marks()) return x[i].marks().bits() < y[i].marks().bits() ? -1 : 1;
+        }
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+      }
+      case TypeKind::Map:
+      case TypeKind::Object: {
+        auto x = a.Entries();
+        auto y = b.Entries();
+        for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+          if (int c = x[i].first.compare(y[i].first); c != 0) return c < 0 ? -1 : 1;
+          if (int c = CompareForSet(x[i].second, y[i].second); c != 0) return c;
+          if (x[i].second.marks() != y[i].second.marks())
+            return x[i].second.marks().bits() < y[i].second.marks().bits() ? -1 : 1;
+        }
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+      }
+      case TypeKind::Dynamic: return 0;
+    }
+    return 0;
+  }
+
+  bool signedZeros_;
+  std::unordered_map<Key, int, KeyHash> memo_;
+};
+
+}  // namespace
+
 int internal::ValueAccess::CompareForSet(const Value& a, const Value& b) {
-  auto rank = [](const Value& v) { return !v.IsKnown() ? 2 : (v.IsNull() ? 1 : 0); };
-  const int ra = rank(a), rb = rank(b);
-  if (ra != rb) return ra < rb ? -1 : 1;
-  if (ra != 0) return 0;
-  return ComparePayload(a, b);
+  return PayloadOrder(true).CompareForSet(a, b);
 }
 
 int internal::ValueAccess::ComparePayload(const Value& a, const Value& b) {
-  if (a.type_.kind() != b.type_.kind()) return a.type_.kind() < b.type_.kind() ? -1 : 1;
-  // One shared payload is equal to itself, however many elements it expands to.
-  if (a.ptr_ != nullptr && a.ptr_ == b.ptr_) return 0;
-  switch (a.type_.kind()) {
-    case TypeKind::Bool: return a.int_ == b.int_ ? 0 : (a.int_ < b.int_ ? -1 : 1);
-    case TypeKind::Number: return a.AsNumber().Compare(b.AsNumber());
-    case TypeKind::String: {
-      const int c = a.AsString().compare(b.AsString());
-      return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    case TypeKind::List:
-    case TypeKind::Set:
-    case TypeKind::Tuple: {
-      auto x = a.Elements();
-      auto y = b.Elements();
-      for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
-        if (int c = CompareForSet(x[i], y[i]); c != 0) return c;
-        if (x[i].marks() != y[i].marks()) return x[i].marks().bits() < y[i].marks().bits() ? -1 : 1;
-      }
-      return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
-    }
-    case TypeKind::Map:
-    case TypeKind::Object: {
-      auto x = a.Entries();
-      auto y = b.Entries();
-      for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
-        if (int c = x[i].first.compare(y[i].first); c != 0) return c < 0 ? -1 : 1;
-        if (int c = CompareForSet(x[i].second, y[i].second); c != 0) return c;
-        if (x[i].second.marks() != y[i].second.marks())
-          return x[i].second.marks().bits() < y[i].second.marks().bits() ? -1 : 1;
-      }
-      return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
-    }
-    case TypeKind::Dynamic: return 0;
-  }
-  return 0;
+  return PayloadOrder(false).ComparePayload(a, b);
 }
 
 void internal::ValueAccess::SortAndDedupSet(std::vector<Value>& elements) {
+  PayloadOrder order(true);
   std::stable_sort(elements.begin(), elements.end(),
-                   [](const Value& a, const Value& b) { return CompareForSet(a, b) < 0; });
+                   [&order](const Value& a, const Value& b) { return order.CompareForSet(a, b) < 0; });
   // Equal known values collapse; every unknown stays a distinct element.
   size_t out = 0;
   for (size_t i = 0; i < elements.size(); ++i) {
     if (out > 0 && elements[i].IsKnown() && elements[out - 1].IsKnown() &&
-        CompareForSet(elements[out - 1], elements[i]) == 0) {
+        order.CompareForSet(elements[out - 1], elements[i]) == 0) {
       continue;
     }
     if (out != i) elements[out] = std::move(elements[i]);

@@ -9,6 +9,7 @@
 
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
+#include "hcl/value/plain.h"
 #include "hcl/value/value.h"
 
 namespace cw::hcl {
@@ -123,6 +124,60 @@ TEST(SharedPayloads, ConversionConvertsEachSharedPayloadOnce) {
   auto bad = Convert(words, numbers);
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().message, "a number is required");
+}
+
+// Types and values built twice apart share nothing between the two builds,
+// but each is made of copies of itself: the walks over a pair of them must
+// remember pairs of shared parts.
+Type doubledType(Type leaf, int levels = kLevels) {
+  for (int i = 0; i < levels; ++i) leaf = Type::Object({{"a", leaf}, {"b", leaf}});
+  return leaf;
+}
+
+TEST(SharedPayloads, TypesBuiltApartAreComparedAndUnifiedOncePerPart) {
+  const Type numbers = doubledType(Type::Number());
+  const Type strings = doubledType(Type::String());
+  EXPECT_TRUE(numbers == doubledType(Type::Number()));
+  EXPECT_FALSE(numbers == strings);
+  EXPECT_FALSE(numbers == doubledType(Type::Number(), kLevels - 1));
+
+  EXPECT_TRUE(CanConvert(numbers, strings, true));
+  EXPECT_FALSE(CanConvert(strings, numbers, true));
+  EXPECT_TRUE(CanConvert(strings, numbers));
+  EXPECT_FALSE(CanConvert(numbers, doubledType(Type::Bool())));
+
+  const Type pair[2] = {numbers, strings};
+  auto u = UnifyUnsafe(pair);
+  ASSERT_TRUE(u.has_value());
+  EXPECT_TRUE(*u == strings);
+  const Type clash[2] = {numbers, doubledType(Type::Bool())};
+  EXPECT_FALSE(UnifyUnsafe(clash).has_value());
+
+  // A null of no type takes the wanted type without its optional markers.
+  const Type withOptional = doubledType(Type::ObjectWithOptional({{"o", Type::Number()}}, {"o"}));
+  auto null = Convert(Value::Null(Type::Dynamic()), withOptional);
+  ASSERT_TRUE(null.ok());
+  EXPECT_TRUE(null->type() == doubledType(Type::Object({{"o", Type::Number()}})));
+}
+
+TEST(SharedPayloads, ValuesBuiltApartAreOrderedHashedAndReplacedOncePerPayload) {
+  const Value x = doubled(Value::NumberIntVal(1), kObject);
+  const Value y = doubled(Value::NumberIntVal(1), kObject);
+  const Value z = doubled(Value::NumberIntVal(2), kObject);
+  EXPECT_TRUE(x.RawEquals(y));
+  EXPECT_EQ(x.Hash(), y.Hash());
+  const Value set = Value::SetVal({z, x, y});
+  ASSERT_EQ(set.Length(), 2u);
+  EXPECT_TRUE(set.Elements()[0].RawEquals(x));
+
+  // With an unknown of no type inside, only the shapes are compared.
+  EXPECT_EQ(answer(Equals(doubled(Value::DynamicVal(), kObject), x)), "unknown");
+  EXPECT_EQ(answer(Equals(doubled(Value::DynamicVal(), kObject), Value::TupleVal({x}))), "false");
+
+  const Value unknowns = doubled(Value::Unknown(Type::Number()), kObject);
+  const Value replaced = ReplaceUnknownsDeep(unknowns, Value::StringVal(""));
+  EXPECT_TRUE(replaced.IsWhollyKnown());
+  EXPECT_TRUE(replaced.RawEquals(doubled(Value::StringVal(""), kObject)));
 }
 
 }  // namespace

@@ -443,6 +443,22 @@ TEST(Types, Unification) {
        {Type::Tuple({Type::Number()}), Type::Tuple({Type::Number(), Type::Number()})}, false, R"(["list","number"])"},
       {"lists element-wise", {Type::List(Type::Number()), Type::List(Type::String())}, false, R"(["list","string"])"},
       {"list and map do not meet", {Type::List(Type::Number()), Type::Map(Type::Number())}, true, "none"},
+      // Kinds that differ: the most general given type all others convert to.
+      {"a list is preferred to a set", {Type::Set(Type::Number()), Type::List(Type::Number())}, true,
+       R"(["list","number"])"},
+      {"a list is preferred to a set whatever the elements", {Type::Set(Type::String()), Type::List(Type::Number())},
+       true, R"(["list","number"])"},
+      {"a set takes a tuple", {Type::Tuple({Type::Number(), Type::String()}), Type::Set(Type::Number())}, true,
+       R"(["set","number"])"},
+      {"a tuple next to a list is a list of its elements' common type",
+       {Type::List(Type::Number()), Type::Tuple({Type::Number(), Type::String()})}, true, R"(["list","string"])"},
+      {"a tuple whose elements do not meet a list's", {Type::List(Type::Bool()), Type::Tuple({Type::Number(), Type::Dynamic()})},
+       true, "none"},
+      {"an object next to a map is a map of its attributes' common type",
+       {Type::Map(Type::Number()), obj_a_str}, true, R"(["map","string"])"},
+      {"dynamic next to two kinds takes the preferred one",
+       {Type::Dynamic(), Type::List(Type::Number()), Type::Set(Type::String())}, true, R"(["list","number"])"},
+      {"objects and tuples never meet", {obj_a_num, Type::Tuple({Type::Number()})}, true, "none"},
   };
   for (const auto& r : rows) {
     auto u = r.unsafe ? UnifyUnsafe(r.types) : Unify(r.types);
