@@ -1,0 +1,26 @@
+// The evaluation context of a configuration file: its variables from the parsing context and its function table.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "config/call_context.h"
+#include "config/parsing_context.h"
+#include "cwlog/logger.h"
+#include "hcl/eval/context.h"
+#include "support/error.h"
+
+namespace cw::config {
+
+// The context every expression of the file at `configPath` is evaluated in:
+// the variables local, feature, values, dependency and include (each only
+// when the parsing context holds it), and the functions: the Terraform
+// library with the file's directory as base directory, then the built-ins,
+// then the parsing context's predefined functions.
+std::pair<std::shared_ptr<hcl::EvalContext>, Error> createCopperwickEvalContext(const CallContext& call,
+                                                                                const ParsingContext& ctx,
+                                                                                const cwlog::Logger& logger,
+                                                                                const std::string& configPath);
+
+}  // namespace cw::config
