@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hcl/syntax/parser.h"
+#include "hcl/eval/convert_if_needed.h"
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
 
@@ -393,7 +394,7 @@ class Evaluator {
         v = args[i].literal;
       }
       if (!p.type.IsDynamic()) {
-        auto converted = Convert(v, p.type);
+        auto converted = internal::ConvertIfNeeded(v, p.type);
         if (!converted) {
           out.diags.Add(makeDiag("Invalid function argument",
                                  "Invalid value for " + quote(p.name) + " parameter: " + converted.error().message + ".",
@@ -496,7 +497,7 @@ class Evaluator {
       out.value = Value::Unknown(result).WithMarks(c.value.marks());
       return out;
     }
-    auto cond = Convert(c.value, Type::Bool());
+    auto cond = internal::ConvertIfNeeded(c.value, Type::Bool());
     if (!cond) {
       out.diags.Add(makeDiag("Incorrect condition type", "The condition expression must be of type bool.",
                              e.condition->range, e.range));
@@ -510,7 +511,7 @@ class Evaluator {
     out.diags.Append(std::move(chosen.diags));
     Value v = std::move(chosen.value);
     if (which ? convertTrue : convertFalse) {
-      auto converted = Convert(v, result);
+      auto converted = internal::ConvertIfNeeded(v, result);
       if (!converted) {
         out.diags.Add(makeDiag("Inconsistent conditional result types",
                                std::string("The ") + (which ? "true" : "false") +
@@ -550,7 +551,7 @@ class Evaluator {
         continue;
       }
       marks |= k.value.marks();
-      auto key = Convert(k.value.Unmarked(), Type::String());
+      auto key = internal::ConvertIfNeeded(k.value.Unmarked(), Type::String());
       if (!key) {
         out.diags.Add(makeDiag("Incorrect key type",
                                "Can't use this value as a key: " + key.error().message + ".", item.key->range));
@@ -589,7 +590,7 @@ class Evaluator {
       known = false;
       return false;
     }
-    auto include = Convert(c.value, Type::Bool());
+    auto include = internal::ConvertIfNeeded(c.value, Type::Bool());
     if (!include) {
       if (known) {
         diags.Add(makeDiag("Invalid 'for' condition",
@@ -645,7 +646,7 @@ class Evaluator {
                                e.cond_expr->range, e.range));
         return out;
       }
-      auto conv = Convert(c.value, Type::Bool());
+      auto conv = internal::ConvertIfNeeded(c.value, Type::Bool());
       if (!conv) {
         out.diags.Add(makeDiag("Invalid 'for' condition",
                                "The 'if' clause value is invalid: " + conv.error().message + ".",
@@ -686,7 +687,7 @@ class Evaluator {
           known = false;
           return true;
         }
-        auto key = Convert(kr.value, Type::String());
+        auto key = internal::ConvertIfNeeded(kr.value, Type::String());
         if (!key) {
           if (known) {
             out.diags.Add(makeDiag("Invalid object key",
@@ -859,7 +860,7 @@ class Evaluator {
     auto unified = UnifyUnsafe(types);
     if (unified) {
       for (Value& v : vals) {
-        auto c = Convert(v, *unified);
+        auto c = internal::ConvertIfNeeded(v, *unified);
         if (!c) return Value::TupleVal(std::move(vals));
         v = std::move(c).value();
       }
@@ -880,7 +881,7 @@ class Evaluator {
     Value lv = std::move(l.value);
     Value rv = std::move(r.value);
     if (!want.IsDynamic()) {
-      auto lc = Convert(lv, want);
+      auto lc = internal::ConvertIfNeeded(lv, want);
       if (!lc) {
         out.diags.Add(makeDiag("Invalid operand",
                                "Unsuitable value for left operand: " + lc.error().message + ".", e.lhs->range,
@@ -888,7 +889,7 @@ class Evaluator {
       } else {
         lv = std::move(lc).value();
       }
-      auto rc = Convert(rv, want);
+      auto rc = internal::ConvertIfNeeded(rv, want);
       if (!rc) {
         out.diags.Add(makeDiag("Invalid operand",
                                "Unsuitable value for right operand: " + rc.error().message + ".", e.rhs->range,
@@ -920,7 +921,7 @@ class Evaluator {
   EvalResult unary(const UnaryOpExpr& e, const EvalContext* ctx) {
     EvalResult out = eval(*e.operand, ctx);
     Type want = operandType(e.op);
-    auto c = Convert(out.value, want);
+    auto c = internal::ConvertIfNeeded(out.value, want);
     if (!c) {
       out.diags.Add(makeDiag("Invalid operand", "Unsuitable value for unary operand: " + c.error().message + ".",
                              e.operand->range, e.range));
@@ -968,7 +969,7 @@ class Evaluator {
         marks |= pv.marks();
         continue;
       }
-      auto s = Convert(pv, Type::String());
+      auto s = internal::ConvertIfNeeded(pv, Type::String());
       if (!s) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
                                "Cannot include the given value in a string template: " + s.error().message + ".",
@@ -1007,7 +1008,7 @@ class Evaluator {
         out.value = Value::Unknown(Type::String()).WithMarks(marks);
         return out;
       }
-      auto s = Convert(v, Type::String());
+      auto s = internal::ConvertIfNeeded(v, Type::String());
       if (!s) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
                                "Cannot include one of the interpolated results into the string template: " +

@@ -7,6 +7,7 @@
 
 #include "hcl/eval/quote.h"
 #include "hcl/eval/eval.h"
+#include "hcl/eval/convert_if_needed.h"
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
 
@@ -117,7 +118,7 @@ EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range
     if (std::optional<EvalResult> r = lookupNumberWithoutText(coll, key, range)) return std::move(*r);
   }
   if (ty.IsList() || ty.IsTuple() || ty.IsMap()) {
-    auto converted = Convert(key, ty.IsMap() ? Type::String() : Type::Number());
+    auto converted = internal::ConvertIfNeeded(key, ty.IsMap() ? Type::String() : Type::Number());
     if (!converted) {
       return fail(errorAt("Invalid index", std::string(kNoElement) + ": " + converted.error().message + ".", range));
     }
@@ -128,7 +129,7 @@ EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range
     return fail(errorAt("Invalid index", std::string(kNoElement) + ".", range));
   }
   if (ty.IsObject()) {
-    auto converted = Convert(key, Type::String());
+    auto converted = internal::ConvertIfNeeded(key, Type::String());
     if (!converted) {
       return fail(errorAt("Invalid index", std::string(kNoElement) + ": " + converted.error().message + ".", range));
     }
