@@ -225,8 +225,28 @@ EvalResult GetAttrStep(const Value& v, std::string_view name, const Range& range
 
 namespace {
 
+// The element an attribute step reaches without anything to report or mark:
+// a known, unmarked object or map that has the attribute. nullptr when the
+// step needs the full treatment of GetAttrStep.
+const Value* plainAttribute(const Value& v, std::string_view name) {
+  if (v.IsNull() || !v.IsKnown() || v.IsMarked()) return nullptr;
+  if (!v.type().IsObject() && !v.type().IsMap()) return nullptr;
+  // A known object has an entry for every attribute of its type.
+  return v.Find(name);
+}
+
 EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
-  EvalResult r = ok(v);
+  // Attribute steps through plain objects and maps follow pointers into the
+  // value; only the element finally reached, or the first step that needs
+  // the full rules, makes a copy.
+  const Value* cur = &v;
+  while (!steps.empty() && steps.front().kind == Traverser::Kind::Attr) {
+    const Value* next = plainAttribute(*cur, steps.front().name);
+    if (next == nullptr) break;
+    cur = next;
+    steps = steps.subspan(1);
+  }
+  EvalResult r = ok(*cur);
   for (const Traverser& step : steps) {
     EvalResult next;
     switch (step.kind) {
