@@ -665,9 +665,23 @@ class Evaluator {
     if (e.key_expr != nullptr) {
       std::vector<ValueEntry> entries;
       std::vector<std::pair<std::string, std::vector<Value>>> groups;
+      // Keys seen so far, for duplicates and groups: a scan of the few
+      // keys of a small collection is cheaper than hashing them.
+      constexpr size_t kScanLimit = 16;
+      const bool scan = cv.Length() <= kScanLimit;
       std::unordered_map<std::string, size_t> index;
-      index.reserve(cv.Length());
+      if (!scan) index.reserve(cv.Length());
       entries.reserve(cv.Length());
+      auto findOrAdd = [&](const std::string& name, size_t next) -> std::pair<size_t, bool> {
+        if (!scan) {
+          auto [it, inserted] = index.try_emplace(name, next);
+          return {it->second, inserted};
+        }
+        for (size_t i = 0; i < next; ++i) {
+          if ((e.group ? groups[i].first : entries[i].first) == name) return {i, false};
+        }
+        return {next, true};
+      };
       forEachElement(cv, [&](Value k, const Value& v) {
         if (keySlot) *keySlot = std::move(k);
         *valueSlot = v;
@@ -701,10 +715,10 @@ class Evaluator {
         std::string name(key.value().AsString());
         EvalResult vr = eval(*e.value_expr, &child);
         out.diags.Append(std::move(vr.diags));
-        auto [it, inserted] = index.try_emplace(name, e.group ? groups.size() : entries.size());
+        auto [at, inserted] = findOrAdd(name, e.group ? groups.size() : entries.size());
         if (e.group) {
           if (inserted) groups.emplace_back(std::move(name), std::vector<Value>());
-          groups[it->second].second.push_back(std::move(vr.value));
+          groups[at].second.push_back(std::move(vr.value));
         } else if (!inserted) {
           out.diags.Add(makeDiag("Duplicate object key",
                                  "Two different items produced the key " + quote(name) +
