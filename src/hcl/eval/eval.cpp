@@ -157,6 +157,19 @@ void forEachElement(const Value& coll, F&& f) {
   }
 }
 
+// The key of an object constructor item written as a bare ASCII name
+// (`name = ...`): that name is the key as it is, with no value to build and
+// nothing to normalize. "" for any other key.
+std::string_view plainKeyName(const Expr& key) {
+  const auto* k = key.As<ObjectConsKeyExpr>();
+  if (k == nullptr) return {};
+  std::string_view name = k->LiteralName();
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return {};
+  }
+  return name;
+}
+
 bool canIterate(const Type& ty) {
   return ty.IsList() || ty.IsTuple() || ty.IsSet() || ty.IsMap() || ty.IsObject();
 }
@@ -535,6 +548,12 @@ class Evaluator {
     Marks marks;
     bool known = true;
     for (const ObjectConsItem& item : e.items) {
+      if (std::string_view name = plainKeyName(*item.key); !name.empty()) {
+        EvalResult v = eval(*item.value, ctx);
+        out.diags.Append(std::move(v.diags));
+        attrs.emplace_back(std::string(name), std::move(v.value));
+        continue;
+      }
       EvalResult k = eval(*item.key, ctx);
       EvalResult v = eval(*item.value, ctx);
       bool keyFailed = k.diags.HasErrors();
