@@ -481,6 +481,9 @@ class Evaluator {
       convertFalse = true;
     } else if (t.value.type().IsDynamic() || f.value.type().IsDynamic()) {
       // nothing to convert
+    } else if (t.value.type().IsPrimitive() && t.value.type().kind() == f.value.type().kind()) {
+      // Two results of one primitive type unify to it as they are.
+      result = t.value.type();
     } else {
       Type both[2] = {t.value.type(), f.value.type()};
       auto unified = UnifyUnsafe(both);
