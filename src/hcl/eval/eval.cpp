@@ -157,6 +157,15 @@ void forEachElement(const Value& coll, F&& f) {
   }
 }
 
+// The string value of text a template built. ASCII text is already in
+// normal form, so it is kept as it is rather than copied for normalizing.
+Value stringValue(std::string&& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return Value::StringVal(text);
+  }
+  return Value::StringValNormalized(std::move(text));
+}
+
 // The key of an object constructor item written as a bare ASCII name
 // (`name = ...`): that name is the key as it is, with no value to build and
 // nothing to normalize. "" for any other key.
@@ -1019,7 +1028,7 @@ class Evaluator {
       }
       buf += s.value().AsString();
     }
-    out.value = known ? Value::StringVal(buf) : Value::Unknown(Type::String());
+    out.value = known ? stringValue(std::move(buf)) : Value::Unknown(Type::String());
     if (!marks.empty()) out.value = out.value.WithMarks(marks);
     return out;
   }
@@ -1059,7 +1068,7 @@ class Evaluator {
       marks |= s.value().marks();
       buf += s.value().AsString();
     }
-    out.value = Value::StringVal(buf);
+    out.value = stringValue(std::move(buf));
     if (!marks.empty()) out.value = out.value.WithMarks(marks);
     return out;
   }
