@@ -140,6 +140,9 @@ Range StartRange(const Expr& expr) {
       case NodeKind::TemplateWrapExpr:
         e = static_cast<const TemplateWrapExpr*>(e)->wrapped;
         continue;
+      case NodeKind::ParenthesesExpr:
+        e = static_cast<const ParenthesesExpr*>(e)->expr;
+        continue;
       default:
         return e->range;
     }

@@ -424,7 +424,8 @@ struct ParenthesesExpr : Expr {
 // whole but should not underline all of it: the open bracket of
 // constructors and `for`, the name and `(` of a call, the operator of a
 // unary operation, the start of the first operand of binary and
-// conditional operations, the `[` of an index; the whole range otherwise.
+// conditional operations, the `[` of an index, the start of what
+// parentheses enclose; the whole range otherwise.
 Range StartRange(const Expr& expr);
 
 // ---- Ownership --------------------------------------------------------------

@@ -222,6 +222,7 @@ TEST(Tree, StartRangePointsAtTheConstructsOpening) {
       {"a + b", {1, 1, 0}, {1, 2, 1}},      // the first operand
       {"x[y]", {1, 2, 1}, {1, 3, 2}},       // the [ of the index
       {"abc", {1, 1, 0}, {1, 4, 3}},        // the whole traversal
+      {"((1))", {1, 3, 2}, {1, 4, 3}},      // what the parentheses enclose
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.src);

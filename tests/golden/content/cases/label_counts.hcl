@@ -1,0 +1,5 @@
+blk "x" "y" "z" "w" {}
+none "q" {}
+none {}
+blk "only" {}
+blk {}

@@ -1,0 +1,4 @@
+a = 1
+blk "x" {
+  inner = 2
+  blk {
