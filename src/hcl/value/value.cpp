@@ -330,6 +330,14 @@ size_t Value::Length() const {
 
 const Value* Value::Find(std::string_view key) const {
   auto entries = Entries();
+  // Most objects have a handful of attributes: comparing lengths first
+  // rejects nearly all of them without looking at their bytes.
+  if (entries.size() <= 8) {
+    for (const ValueEntry& e : entries) {
+      if (e.first.size() == key.size() && std::string_view(e.first) == key) return &e.second;
+    }
+    return nullptr;
+  }
   auto it = std::lower_bound(entries.begin(), entries.end(), key,
                              [](const ValueEntry& e, std::string_view k) { return e.first < k; });
   if (it == entries.end() || it->first != key) return nullptr;
