@@ -235,6 +235,20 @@ const Value* plainAttribute(const Value& v, std::string_view name) {
   return v.Find(name);
 }
 
+// The variable `name` of one scope. The scopes of 'for' expressions hold one
+// or two variables and are searched first for every reference, so a small
+// table is scanned, comparing lengths before bytes.
+const Value* findVariable(const VariableMap& vars, std::string_view name) {
+  if (vars.size() <= 4) {
+    for (const auto& [key, value] : vars) {
+      if (key.size() == name.size() && std::string_view(key) == name) return &value;
+    }
+    return nullptr;
+  }
+  auto it = vars.find(name);
+  return it == vars.end() ? nullptr : &it->second;
+}
+
 EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
   // Attribute steps through plain objects and maps follow pointers into the
   // value; only the element finally reached, or the first step that needs
@@ -282,9 +296,9 @@ EvalResult TraverseAbs(const Traversal& traversal, const EvalContext* ctx) {
     const VariableMap* vars = c->variables();
     if (vars == nullptr) continue;
     anyTable = true;
-    auto it = vars->find(root.name);
-    if (it == vars->end()) continue;
-    return traverseSteps(it->second, std::span<const Traverser>(traversal).subspan(1));
+    const Value* v = findVariable(*vars, root.name);
+    if (v == nullptr) continue;
+    return traverseSteps(*v, std::span<const Traverser>(traversal).subspan(1));
   }
   if (!anyTable) return fail(errorAt("Variables not allowed", "Variables may not be used here.", root.range));
   // Hints are drawn from the innermost scope first, each scope's names in
