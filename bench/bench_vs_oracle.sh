@@ -12,8 +12,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 oracle=${HCL_ORACLE:-$HOME/.cache/hcl-oracle/hcl-oracle}
 ours=${HCLTOOL:-}
 if [ -z "$ours" ]; then
-  for d in "$here"/build*/tools/hcltool; do
-    [ -x "$d/hcltool" ] && { ours=$d/hcltool; break; }
+  # The default build first: build-asan and the like sort before it.
+  for d in "$here"/build "$here"/build*; do
+    [ -x "$d/tools/hcltool/hcltool" ] && { ours=$d/tools/hcltool/hcltool; break; }
   done
 fi
 op=eval
@@ -47,6 +48,9 @@ fi
 [ -n "$iterations" ] || { [ "$op" = eval ] && iterations=500 || iterations=3; }
 args=("$op" "$iterations")
 [ "$op" = eval ] && args+=("$vars")
+
+echo "oracle: $oracle"
+echo "ours:   $ours"
 
 mbps() { sed -n 's/.*"mb_per_s":\([0-9.]*\).*/\1/p'; }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }

@@ -1,11 +1,14 @@
 // `hcltool diagtext [--schema SCHEMA.json] [--width N] [--filename NAME] [FILE]`:
 // a file's diagnostics as their error text and as the text writer prints them.
 #include <cstdlib>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "body_json.h"
 #include "command.h"
+#include "hcl/decode/body.h"
 #include "hcl/diag/diagnostic_text.h"
 #include "hcl/diagtext/native_source.h"
 #include "hcl/syntax/parser.h"
@@ -20,6 +23,20 @@ constexpr const char* kUsage =
 
 bool endsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Reads `body` against `schema` and, as the oracle does, the body of each
+// block again for every schema entry of its type that has a nested schema;
+// collects every reading's diagnostics.
+void readContent(const cw::hcl::Body& body, const SchemaTree& schema, std::vector<cw::hcl::Diagnostic>& out) {
+  cw::hcl::ContentResult r = body.Content(schema.schema);
+  out.insert(out.end(), r.diags.begin(), r.diags.end());
+  for (const cw::hcl::Block& b : r.content.blocks) {
+    for (size_t i = 0; i < schema.schema.blocks.size(); ++i) {
+      if (schema.schema.blocks[i].type != b.type || !schema.block_bodies[i] || !b.body) continue;
+      readContent(*b.body, *schema.block_bodies[i], out);
+    }
+  }
 }
 
 bool parseWidth(const std::string& text, size_t& width) {
@@ -63,9 +80,18 @@ int run(const std::vector<std::string>& args) {
     std::cerr << "diagtext: the JSON syntax is not available in this build\n";
     return 2;
   }
+  std::optional<SchemaTree> schema;
   if (!schemaPath.empty()) {
-    std::cerr << "diagtext: --schema is not available in this build\n";
-    return 2;
+    std::string text, error;
+    if (!ReadInput(schemaPath, text)) {
+      std::cerr << "diagtext: cannot read " << schemaPath << "\n";
+      return 2;
+    }
+    schema = ParseSchemaJson(text, &error);
+    if (!schema) {
+      std::cerr << "diagtext: bad schema: " << error << "\n";
+      return 2;
+    }
   }
   std::string src;
   if (!ReadInput(path, src)) {
@@ -75,6 +101,14 @@ int run(const std::vector<std::string>& args) {
 
   cw::hcl::syntax::File file = cw::hcl::syntax::ParseConfig(src, filename);
   cw::hcl::Diagnostics diags = file.diags;
+  if (schema) {
+    // Body-reading diagnostics follow the parse diagnostics, in the order
+    // the oracle sorts them.
+    std::vector<cw::hcl::Diagnostic> read;
+    readContent(*cw::hcl::NativeBody(file), *schema, read);
+    SortBodyDiagnostics(read);
+    for (cw::hcl::Diagnostic& d : read) diags.Add(std::move(d));
+  }
 
   cw::hcl::SourceFile source = cw::hcl::diagtext::NativeSourceFile(file);
   cw::hcl::TextDiagnosticWriter writer(

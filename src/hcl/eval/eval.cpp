@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hcl/syntax/parser.h"
+#include "hcl/eval/convert_if_needed.h"
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
 
@@ -154,6 +155,28 @@ void forEachElement(const Value& coll, F&& f) {
       if (!f(Value::StringValNormalized(e.first), e.second)) return;
     }
   }
+}
+
+// The string value of text a template built. ASCII text is already in
+// normal form, so it is kept as it is rather than copied for normalizing.
+Value stringValue(std::string&& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return Value::StringVal(text);
+  }
+  return Value::StringValNormalized(std::move(text));
+}
+
+// The key of an object constructor item written as a bare ASCII name
+// (`name = ...`): that name is the key as it is, with no value to build and
+// nothing to normalize. "" for any other key.
+std::string_view plainKeyName(const Expr& key) {
+  const auto* k = key.As<ObjectConsKeyExpr>();
+  if (k == nullptr) return {};
+  std::string_view name = k->LiteralName();
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return {};
+  }
+  return name;
 }
 
 bool canIterate(const Type& ty) {
@@ -393,7 +416,7 @@ class Evaluator {
         v = args[i].literal;
       }
       if (!p.type.IsDynamic()) {
-        auto converted = Convert(v, p.type);
+        auto converted = internal::ConvertIfNeeded(v, p.type);
         if (!converted) {
           out.diags.Add(makeDiag("Invalid function argument",
                                  "Invalid value for " + quote(p.name) + " parameter: " + converted.error().message + ".",
@@ -467,6 +490,9 @@ class Evaluator {
       convertFalse = true;
     } else if (t.value.type().IsDynamic() || f.value.type().IsDynamic()) {
       // nothing to convert
+    } else if (t.value.type().IsPrimitive() && t.value.type().kind() == f.value.type().kind()) {
+      // Two results of one primitive type unify to it as they are.
+      result = t.value.type();
     } else {
       Type both[2] = {t.value.type(), f.value.type()};
       auto unified = UnifyUnsafe(both);
@@ -496,7 +522,7 @@ class Evaluator {
       out.value = Value::Unknown(result).WithMarks(c.value.marks());
       return out;
     }
-    auto cond = Convert(c.value, Type::Bool());
+    auto cond = internal::ConvertIfNeeded(c.value, Type::Bool());
     if (!cond) {
       out.diags.Add(makeDiag("Incorrect condition type", "The condition expression must be of type bool.",
                              e.condition->range, e.range));
@@ -510,7 +536,7 @@ class Evaluator {
     out.diags.Append(std::move(chosen.diags));
     Value v = std::move(chosen.value);
     if (which ? convertTrue : convertFalse) {
-      auto converted = Convert(v, result);
+      auto converted = internal::ConvertIfNeeded(v, result);
       if (!converted) {
         out.diags.Add(makeDiag("Inconsistent conditional result types",
                                std::string("The ") + (which ? "true" : "false") +
@@ -534,6 +560,12 @@ class Evaluator {
     Marks marks;
     bool known = true;
     for (const ObjectConsItem& item : e.items) {
+      if (std::string_view name = plainKeyName(*item.key); !name.empty()) {
+        EvalResult v = eval(*item.value, ctx);
+        out.diags.Append(std::move(v.diags));
+        attrs.emplace_back(std::string(name), std::move(v.value));
+        continue;
+      }
       EvalResult k = eval(*item.key, ctx);
       EvalResult v = eval(*item.value, ctx);
       bool keyFailed = k.diags.HasErrors();
@@ -550,7 +582,7 @@ class Evaluator {
         continue;
       }
       marks |= k.value.marks();
-      auto key = Convert(k.value.Unmarked(), Type::String());
+      auto key = internal::ConvertIfNeeded(k.value.Unmarked(), Type::String());
       if (!key) {
         out.diags.Add(makeDiag("Incorrect key type",
                                "Can't use this value as a key: " + key.error().message + ".", item.key->range));
@@ -589,7 +621,7 @@ class Evaluator {
       known = false;
       return false;
     }
-    auto include = Convert(c.value, Type::Bool());
+    auto include = internal::ConvertIfNeeded(c.value, Type::Bool());
     if (!include) {
       if (known) {
         diags.Add(makeDiag("Invalid 'for' condition",
@@ -645,7 +677,7 @@ class Evaluator {
                                e.cond_expr->range, e.range));
         return out;
       }
-      auto conv = Convert(c.value, Type::Bool());
+      auto conv = internal::ConvertIfNeeded(c.value, Type::Bool());
       if (!conv) {
         out.diags.Add(makeDiag("Invalid 'for' condition",
                                "The 'if' clause value is invalid: " + conv.error().message + ".",
@@ -664,9 +696,23 @@ class Evaluator {
     if (e.key_expr != nullptr) {
       std::vector<ValueEntry> entries;
       std::vector<std::pair<std::string, std::vector<Value>>> groups;
+      // Keys seen so far, for duplicates and groups: a scan of the few
+      // keys of a small collection is cheaper than hashing them.
+      constexpr size_t kScanLimit = 16;
+      const bool scan = cv.Length() <= kScanLimit;
       std::unordered_map<std::string, size_t> index;
-      index.reserve(cv.Length());
+      if (!scan) index.reserve(cv.Length());
       entries.reserve(cv.Length());
+      auto findOrAdd = [&](const std::string& name, size_t next) -> std::pair<size_t, bool> {
+        if (!scan) {
+          auto [it, inserted] = index.try_emplace(name, next);
+          return {it->second, inserted};
+        }
+        for (size_t i = 0; i < next; ++i) {
+          if ((e.group ? groups[i].first : entries[i].first) == name) return {i, false};
+        }
+        return {next, true};
+      };
       forEachElement(cv, [&](Value k, const Value& v) {
         if (keySlot) *keySlot = std::move(k);
         *valueSlot = v;
@@ -686,7 +732,7 @@ class Evaluator {
           known = false;
           return true;
         }
-        auto key = Convert(kr.value, Type::String());
+        auto key = internal::ConvertIfNeeded(kr.value, Type::String());
         if (!key) {
           if (known) {
             out.diags.Add(makeDiag("Invalid object key",
@@ -700,10 +746,10 @@ class Evaluator {
         std::string name(key.value().AsString());
         EvalResult vr = eval(*e.value_expr, &child);
         out.diags.Append(std::move(vr.diags));
-        auto [it, inserted] = index.try_emplace(name, e.group ? groups.size() : entries.size());
+        auto [at, inserted] = findOrAdd(name, e.group ? groups.size() : entries.size());
         if (e.group) {
           if (inserted) groups.emplace_back(std::move(name), std::vector<Value>());
-          groups[it->second].second.push_back(std::move(vr.value));
+          groups[at].second.push_back(std::move(vr.value));
         } else if (!inserted) {
           out.diags.Add(makeDiag("Duplicate object key",
                                  "Two different items produced the key " + quote(name) +
@@ -859,7 +905,7 @@ class Evaluator {
     auto unified = UnifyUnsafe(types);
     if (unified) {
       for (Value& v : vals) {
-        auto c = Convert(v, *unified);
+        auto c = internal::ConvertIfNeeded(v, *unified);
         if (!c) return Value::TupleVal(std::move(vals));
         v = std::move(c).value();
       }
@@ -880,7 +926,7 @@ class Evaluator {
     Value lv = std::move(l.value);
     Value rv = std::move(r.value);
     if (!want.IsDynamic()) {
-      auto lc = Convert(lv, want);
+      auto lc = internal::ConvertIfNeeded(lv, want);
       if (!lc) {
         out.diags.Add(makeDiag("Invalid operand",
                                "Unsuitable value for left operand: " + lc.error().message + ".", e.lhs->range,
@@ -888,7 +934,7 @@ class Evaluator {
       } else {
         lv = std::move(lc).value();
       }
-      auto rc = Convert(rv, want);
+      auto rc = internal::ConvertIfNeeded(rv, want);
       if (!rc) {
         out.diags.Add(makeDiag("Invalid operand",
                                "Unsuitable value for right operand: " + rc.error().message + ".", e.rhs->range,
@@ -920,7 +966,7 @@ class Evaluator {
   EvalResult unary(const UnaryOpExpr& e, const EvalContext* ctx) {
     EvalResult out = eval(*e.operand, ctx);
     Type want = operandType(e.op);
-    auto c = Convert(out.value, want);
+    auto c = internal::ConvertIfNeeded(out.value, want);
     if (!c) {
       out.diags.Add(makeDiag("Invalid operand", "Unsuitable value for unary operand: " + c.error().message + ".",
                              e.operand->range, e.range));
@@ -968,7 +1014,7 @@ class Evaluator {
         marks |= pv.marks();
         continue;
       }
-      auto s = Convert(pv, Type::String());
+      auto s = internal::ConvertIfNeeded(pv, Type::String());
       if (!s) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
                                "Cannot include the given value in a string template: " + s.error().message + ".",
@@ -982,7 +1028,7 @@ class Evaluator {
       }
       buf += s.value().AsString();
     }
-    out.value = known ? Value::StringVal(buf) : Value::Unknown(Type::String());
+    out.value = known ? stringValue(std::move(buf)) : Value::Unknown(Type::String());
     if (!marks.empty()) out.value = out.value.WithMarks(marks);
     return out;
   }
@@ -1007,7 +1053,7 @@ class Evaluator {
         out.value = Value::Unknown(Type::String()).WithMarks(marks);
         return out;
       }
-      auto s = Convert(v, Type::String());
+      auto s = internal::ConvertIfNeeded(v, Type::String());
       if (!s) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
                                "Cannot include one of the interpolated results into the string template: " +
@@ -1022,7 +1068,7 @@ class Evaluator {
       marks |= s.value().marks();
       buf += s.value().AsString();
     }
-    out.value = Value::StringVal(buf);
+    out.value = stringValue(std::move(buf));
     if (!marks.empty()) out.value = out.value.WithMarks(marks);
     return out;
   }

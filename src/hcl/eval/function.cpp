@@ -133,17 +133,17 @@ FunctionResult Function::Call(std::span<const Value> args, std::span<const Argum
     if (!use[i].IsKnown() && !p.allow_unknown) return Value::Unknown(expected).WithMarks(marks);
   }
 
+  if (!spec_->impl) return FunctionResult::Fail(FunctionError::Call("function has no implementation"));
   FunctionArgs fa{use, expected, thunks};
-  FunctionResult out = FunctionResult::Fail(FunctionError::Call("function has no implementation"));
-  if (spec_->impl) {
+  FunctionResult out = [&]() -> FunctionResult {
     try {
-      out = spec_->impl(fa);
+      return spec_->impl(fa);
     } catch (const std::exception& e) {
       return FunctionResult::Fail(FunctionError::Call(std::string("panic in function implementation: ") + e.what()));
     } catch (...) {
       return FunctionResult::Fail(FunctionError::Call("panic in function implementation"));
     }
-  }
+  }();
   if (!out) return out;
   if (!expected.IsDynamic() && !conforms(out.value().type(), expected)) {
     return FunctionResult::Fail(FunctionError::Call("returned value does not conform to expected return type: " +

@@ -7,6 +7,7 @@
 
 #include "hcl/eval/quote.h"
 #include "hcl/eval/eval.h"
+#include "hcl/eval/convert_if_needed.h"
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
 
@@ -117,7 +118,7 @@ EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range
     if (std::optional<EvalResult> r = lookupNumberWithoutText(coll, key, range)) return std::move(*r);
   }
   if (ty.IsList() || ty.IsTuple() || ty.IsMap()) {
-    auto converted = Convert(key, ty.IsMap() ? Type::String() : Type::Number());
+    auto converted = internal::ConvertIfNeeded(key, ty.IsMap() ? Type::String() : Type::Number());
     if (!converted) {
       return fail(errorAt("Invalid index", std::string(kNoElement) + ": " + converted.error().message + ".", range));
     }
@@ -128,7 +129,7 @@ EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range
     return fail(errorAt("Invalid index", std::string(kNoElement) + ".", range));
   }
   if (ty.IsObject()) {
-    auto converted = Convert(key, Type::String());
+    auto converted = internal::ConvertIfNeeded(key, Type::String());
     if (!converted) {
       return fail(errorAt("Invalid index", std::string(kNoElement) + ": " + converted.error().message + ".", range));
     }
@@ -224,8 +225,42 @@ EvalResult GetAttrStep(const Value& v, std::string_view name, const Range& range
 
 namespace {
 
+// The element an attribute step reaches without anything to report or mark:
+// a known, unmarked object or map that has the attribute. nullptr when the
+// step needs the full treatment of GetAttrStep.
+const Value* plainAttribute(const Value& v, std::string_view name) {
+  if (v.IsNull() || !v.IsKnown() || v.IsMarked()) return nullptr;
+  if (!v.type().IsObject() && !v.type().IsMap()) return nullptr;
+  // A known object has an entry for every attribute of its type.
+  return v.Find(name);
+}
+
+// The variable `name` of one scope. The scopes of 'for' expressions hold one
+// or two variables and are searched first for every reference, so a small
+// table is scanned, comparing lengths before bytes.
+const Value* findVariable(const VariableMap& vars, std::string_view name) {
+  if (vars.size() <= 4) {
+    for (const auto& [key, value] : vars) {
+      if (key.size() == name.size() && std::string_view(key) == name) return &value;
+    }
+    return nullptr;
+  }
+  auto it = vars.find(name);
+  return it == vars.end() ? nullptr : &it->second;
+}
+
 EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
-  EvalResult r = ok(v);
+  // Attribute steps through plain objects and maps follow pointers into the
+  // value; only the element finally reached, or the first step that needs
+  // the full rules, makes a copy.
+  const Value* cur = &v;
+  while (!steps.empty() && steps.front().kind == Traverser::Kind::Attr) {
+    const Value* next = plainAttribute(*cur, steps.front().name);
+    if (next == nullptr) break;
+    cur = next;
+    steps = steps.subspan(1);
+  }
+  EvalResult r = ok(*cur);
   for (const Traverser& step : steps) {
     EvalResult next;
     switch (step.kind) {
@@ -261,9 +296,9 @@ EvalResult TraverseAbs(const Traversal& traversal, const EvalContext* ctx) {
     const VariableMap* vars = c->variables();
     if (vars == nullptr) continue;
     anyTable = true;
-    auto it = vars->find(root.name);
-    if (it == vars->end()) continue;
-    return traverseSteps(it->second, std::span<const Traverser>(traversal).subspan(1));
+    const Value* v = findVariable(*vars, root.name);
+    if (v == nullptr) continue;
+    return traverseSteps(*v, std::span<const Traverser>(traversal).subspan(1));
   }
   if (!anyTable) return fail(errorAt("Variables not allowed", "Variables may not be used here.", root.range));
   // Hints are drawn from the innermost scope first, each scope's names in

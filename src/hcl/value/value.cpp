@@ -165,8 +165,22 @@ Value Value::SetValEmpty(Type element) {
 namespace {
 
 void sortEntries(std::vector<ValueEntry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const ValueEntry& a, const ValueEntry& b) { return a.first < b.first; });
+  auto byKey = [](const ValueEntry& a, const ValueEntry& b) { return a.first < b.first; };
+  // Entries often come in order already (from another object or map), and
+  // object constructors are small: those need neither a sort nor the
+  // buffer a stable sort allocates.
+  if (std::adjacent_find(entries.begin(), entries.end(),
+                         [](const ValueEntry& a, const ValueEntry& b) { return !(a.first < b.first); }) ==
+      entries.end()) {
+    return;
+  }
+  if (entries.size() <= 16) {
+    for (size_t i = 1; i < entries.size(); ++i) {
+      for (size_t j = i; j > 0 && byKey(entries[j], entries[j - 1]); --j) std::swap(entries[j], entries[j - 1]);
+    }
+  } else {
+    std::stable_sort(entries.begin(), entries.end(), byKey);
+  }
   // Of equal keys the last one given wins.
   size_t out = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -316,6 +330,14 @@ size_t Value::Length() const {
 
 const Value* Value::Find(std::string_view key) const {
   auto entries = Entries();
+  // Most objects have a handful of attributes: comparing lengths first
+  // rejects nearly all of them without looking at their bytes.
+  if (entries.size() <= 8) {
+    for (const ValueEntry& e : entries) {
+      if (e.first.size() == key.size() && std::string_view(e.first) == key) return &e.second;
+    }
+    return nullptr;
+  }
   auto it = std::lower_bound(entries.begin(), entries.end(), key,
                              [](const ValueEntry& e, std::string_view k) { return e.first < k; });
   if (it == entries.end() || it->first != key) return nullptr;

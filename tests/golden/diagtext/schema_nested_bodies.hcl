@@ -1,0 +1,7 @@
+be = 1
+blk "n" {
+  y = 2
+}
+blk {
+}
+other {}
