@@ -11,6 +11,7 @@
 #include "hcl/decode/body.h"
 #include "hcl/diag/diagnostic_text.h"
 #include "hcl/diagtext/native_source.h"
+#include "hcl/json/parser.h"
 #include "hcl/syntax/parser.h"
 #include "oracle_json.h"
 
@@ -76,10 +77,6 @@ int run(const std::vector<std::string>& args) {
     std::cerr << kUsage;
     return 2;
   }
-  if (endsWith(filename, ".json")) {
-    std::cerr << "diagtext: the JSON syntax is not available in this build\n";
-    return 2;
-  }
   std::optional<SchemaTree> schema;
   if (!schemaPath.empty()) {
     std::string text, error;
@@ -99,18 +96,35 @@ int run(const std::vector<std::string>& args) {
     return 2;
   }
 
-  cw::hcl::syntax::File file = cw::hcl::syntax::ParseConfig(src, filename);
-  cw::hcl::Diagnostics diags = file.diags;
+  // The syntax follows the file name; the text writer learns the source
+  // lines and the enclosing block's name from the parsed file either way.
+  cw::hcl::Diagnostics diags;
+  cw::hcl::BodyPtr body;
+  cw::hcl::SourceFile source;
+  cw::hcl::syntax::File nativeFile;
+  cw::hcl::json::File jsonFile;
+  if (endsWith(filename, ".json")) {
+    jsonFile = cw::hcl::json::ParseFile(src, filename);
+    diags = jsonFile.diags;
+    body = jsonFile.body;
+    source.bytes = jsonFile.bytes;
+    const cw::hcl::json::Tree& tree = *jsonFile.tree;
+    source.context_at = [&tree](int64_t offset) { return cw::hcl::json::ContextString(tree, offset); };
+  } else {
+    nativeFile = cw::hcl::syntax::ParseConfig(src, filename);
+    diags = nativeFile.diags;
+    body = cw::hcl::NativeBody(nativeFile);
+    source = cw::hcl::diagtext::NativeSourceFile(nativeFile);
+  }
   if (schema) {
     // Body-reading diagnostics follow the parse diagnostics, in the order
     // the oracle sorts them.
     std::vector<cw::hcl::Diagnostic> read;
-    readContent(*cw::hcl::NativeBody(file), *schema, read);
+    readContent(*body, *schema, read);
     SortBodyDiagnostics(read);
     for (cw::hcl::Diagnostic& d : read) diags.Add(std::move(d));
   }
 
-  cw::hcl::SourceFile source = cw::hcl::diagtext::NativeSourceFile(file);
   cw::hcl::TextDiagnosticWriter writer(
       [&](const std::string& name) { return name == filename ? &source : nullptr; },
       cw::hcl::TextWriterOptions{width, false});
