@@ -4,6 +4,7 @@
 
 #include "hcl/value/json.h"
 #include "hclfuncs/base_functions.h"
+#include "hclfuncs/base_json.h"
 #include "hclfuncs/base_limits.h"
 
 namespace cw::hclfuncs {
@@ -32,13 +33,13 @@ Function jsondecodeFunction() {
   s.params.push_back(Param("str", Type::String()));
   s.type_rule = [](const FunctionArgs& a) -> TypeResult {
     if (!a[0].IsKnown()) return Type::Dynamic();
-    auto t = ImpliedTypeJSON(a[0].AsString());
-    if (!t) return TypeResult::Fail(FunctionError::Call(t.error()));
-    return *t;
+    auto v = DecodeJson(a[0].AsString());
+    if (!v) return TypeResult::Fail(FunctionError::Call(v.error()));
+    return v->type();
   };
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
-    auto v = ValueFromJSON(a[0].AsString());
-    if (!v) return CallError(v.error().message);
+    auto v = DecodeJson(a[0].AsString());
+    if (!v) return CallError(v.error());
     return *v;
   };
   return Function(std::move(s));
