@@ -212,7 +212,12 @@ bool flattenInto(const Value& list, std::vector<Value>& out, Marks& marks) {
   Value v = list.Unmarked();
   if (!v.IsKnown()) return false;
   bool known = true;
-  for (const Value& e : v.Elements()) {
+  // Maps and objects reach here only through an unknown-typed argument; their
+  // values are walked like elements.
+  std::vector<Value> members;
+  for (const ValueEntry& e : v.Entries()) members.push_back(e.second);
+  std::span<const Value> elems = v.type().IsMap() || v.type().IsObject() ? std::span<const Value>(members) : v.Elements();
+  for (const Value& e : elems) {
     if (e.type().IsDynamic() && !e.IsKnown()) known = false;
     const Type& t = e.type();
     if (!e.IsNull() && (t.IsList() || t.IsSet() || t.IsTuple())) {
@@ -251,8 +256,6 @@ Function flattenFunction() {
     return Type::Tuple(std::move(tys));
   };
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
-    const Type& t = a[0].type();
-    if (!t.IsList() && !t.IsSet() && !t.IsTuple()) return CallError("can only flatten lists, sets and tuples");
     if (a[0].Unmarked().Length() == 0) return Value::EmptyTupleVal().WithMarks(a[0].marks());
     std::vector<Value> out;
     Marks marks;

@@ -219,7 +219,7 @@ std::string formatFloat(const Verb& v, const Number& n) {
   }
   size_t pad = 0;
   if (v.width > static_cast<long>(sign.size() + body.size())) pad = static_cast<size_t>(v.width) - sign.size() - body.size();
-  if (v.zero && !n.IsInfinity()) return sign + std::string(pad, '0') + std::string(body);
+  if (v.zero && !v.minus && !n.IsInfinity()) return sign + std::string(pad, '0') + std::string(body);
   if (v.minus) return sign + std::string(body) + std::string(pad, ' ');
   return std::string(pad, ' ') + sign + std::string(body);
 }
@@ -256,14 +256,14 @@ std::string formatInteger(const Verb& v, const Number& n) {
   if (v.width >= 0 && length < static_cast<size_t>(v.width)) {
     size_t d = static_cast<size_t>(v.width) - length;
     if (v.minus) right = d;
-    else if (v.zero && v.precision < 0) zeros = d;
+    else if (v.zero && !v.minus && v.precision < 0) zeros = d;
     else left = d;
   }
   return std::string(left, ' ') + sign + prefix + std::string(zeros, '0') + digits + std::string(right, ' ');
 }
 
 // Pads to the width in grapheme clusters: zeros with the 0 flag, on the
-// right with the - flag.
+// right with the - flag (zeros there too when both are given, unlike numbers).
 std::string padded(const Verb& v, std::string s) {
   if (v.width < 0) return s;
   size_t len = GraphemeCount(s);
@@ -388,11 +388,11 @@ Result<std::string, std::string> FormatString(std::string_view fmt, std::span<co
     }
     for (; p < fmt.size(); ++p) {
       char c = fmt[p];
-      if (c == '-') { v.minus = true; v.zero = false; }
+      if (c == '-') v.minus = true;
       else if (c == '+') v.plus = true;
       else if (c == '#') v.sharp = true;
       else if (c == ' ') v.space = true;
-      else if (c == '0') v.zero = !v.minus;
+      else if (c == '0') v.zero = true;
       else break;
     }
     if (p < fmt.size() && fmt[p] >= '1' && fmt[p] <= '9') {

@@ -26,8 +26,10 @@ Function roundFunction(bool up) {
   s.params.push_back(Param("num", Type::Number()));
   s.return_type = Type::Number();
   s.impl = [up](const FunctionArgs& a) -> FunctionResult {
-    Number n = a[0].AsNumber();
-    return Value::NumberVal(up ? n.Ceil() : n.Floor());
+    Number n = up ? a[0].AsNumber().Ceil() : a[0].AsNumber().Floor();
+    // The result is a whole number made afresh, so never a negative zero.
+    if (n.IsZero()) n = Number::FromInt64(0);
+    return Value::NumberVal(n);
   };
   return Function(std::move(s));
 }
