@@ -1,6 +1,7 @@
 // Collection functions of the base library: lists, maps, tuples and objects taken apart and put together.
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
@@ -164,13 +165,19 @@ Function distinctFunction() {
   s.type_rule = [](const FunctionArgs& a) -> TypeResult { return a[0].type(); };
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
     if (!a[0].IsWhollyKnown()) return Value::Unknown(a.return_type);
+    // Equal values have equal hashes once marks are gone; compare within a bucket.
     std::vector<Value> out;
+    std::unordered_multimap<size_t, size_t> seen;
     for (const Value& e : a[0].Elements()) {
-      bool seen = std::any_of(out.begin(), out.end(), [&](const Value& o) {
-        Value eq = Equals(o, e);
+      size_t h = e.UnmarkedDeep().Hash();
+      auto [lo, hi] = seen.equal_range(h);
+      bool found = std::any_of(lo, hi, [&](const auto& entry) {
+        Value eq = Equals(out[entry.second], e);
         return eq.IsKnown() && !eq.IsNull() && eq.AsBool();
       });
-      if (!seen) out.push_back(e);
+      if (found) continue;
+      seen.emplace(h, out.size());
+      out.push_back(e);
     }
     return listOrEmpty(std::move(out), a.return_type.ElementType());
   };

@@ -198,6 +198,12 @@ std::string floatText(const Number& n, char fmt, long prec) {
   }
 }
 
+// Whole numbers and fixed-point text of numbers beyond this many decimal
+// digits are refused rather than spelled out.
+constexpr long kMaxDigits = 1000000;
+
+bool tooManyDigits(const Number& n) { return !n.IsInfinity() && !n.IsZero() && decimalExponent(n) > kMaxDigits; }
+
 // Go's fmt of a big float: sign, padding with spaces or zeros.
 std::string formatFloat(const Verb& v, const Number& n) {
   char fmt = static_cast<char>(v.mode);
@@ -332,11 +338,15 @@ Result<std::string, std::string> formatOne(const Verb& v, std::span<const Value>
       auto n = convert(Type::Number());
       if (!n) return R::Fail(n.error());
       if (!n->AsNumber().IsInt()) return R::Fail("unsupported value" + where + "an integer is required");
+      if (tooManyDigits(n->AsNumber())) return R::Fail("unsupported value" + where + "the number has too many digits to format");
       return formatInteger(v, n->AsNumber());
     }
     case 'e': case 'E': case 'f': case 'g': case 'G': {
       auto n = convert(Type::Number());
       if (!n) return R::Fail(n.error());
+      if (v.mode == 'f' && tooManyDigits(n->AsNumber())) {
+        return R::Fail("unsupported value" + where + "the number has too many digits to format");
+      }
       return formatFloat(v, n->AsNumber());
     }
     default:
