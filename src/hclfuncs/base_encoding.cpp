@@ -1,5 +1,6 @@
 // jsonencode, jsondecode and csvdecode.
 #include <map>
+#include <optional>
 #include <set>
 
 #include "hcl/value/json.h"
@@ -28,17 +29,32 @@ Function jsonencodeFunction() {
   return Function(std::move(s));
 }
 
+// The type rule and the implementation both need the decoded document; the
+// second call of a pair reuses the first's work.
+Result<Value, std::string> decodeJsonOnce(std::string_view text) {
+  thread_local std::string lastText;
+  thread_local std::optional<Result<Value, std::string>> last;
+  constexpr size_t kMaxCached = size_t{4} << 20;
+  if (last && lastText == text) return *last;
+  auto decoded = DecodeJson(text);
+  if (text.size() <= kMaxCached) {
+    last = decoded;
+    lastText.assign(text);
+  }
+  return decoded;
+}
+
 Function jsondecodeFunction() {
   FunctionSpec s;
   s.params.push_back(Param("str", Type::String()));
   s.type_rule = [](const FunctionArgs& a) -> TypeResult {
     if (!a[0].IsKnown()) return Type::Dynamic();
-    auto v = DecodeJson(a[0].AsString());
+    auto v = decodeJsonOnce(a[0].AsString());
     if (!v) return TypeResult::Fail(FunctionError::Call(v.error()));
     return v->type();
   };
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
-    auto v = DecodeJson(a[0].AsString());
+    auto v = decodeJsonOnce(a[0].AsString());
     if (!v) return CallError(v.error());
     return *v;
   };

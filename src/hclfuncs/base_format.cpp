@@ -3,6 +3,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "hcl/value/convert.h"
@@ -45,8 +46,16 @@ struct Mpfr {
   mpfr_t f;
   explicit Mpfr(const Number& n) {
     mpfr_init2(f, std::max(n.precision(), 64));
-    std::string text = n.ToString();
-    mpfr_set_str(f, text.c_str(), 10, MPFR_RNDN);
+    const double d = n.ToDouble();
+    if (auto small = n.ToInt64()) {
+      mpfr_set_si(f, static_cast<long>(*small), MPFR_RNDN);
+    } else if (std::isfinite(d) && Number::FromDouble(d).Compare(n) == 0) {
+      // Exactly a double: no need to go through the shortest decimal text.
+      mpfr_set_d(f, d, MPFR_RNDN);
+    } else {
+      std::string text = n.ToString();
+      mpfr_set_str(f, text.c_str(), 10, MPFR_RNDN);
+    }
     mpfr_abs(f, f, MPFR_RNDN);
   }
   ~Mpfr() { mpfr_clear(f); }
@@ -57,10 +66,9 @@ struct Mpfr {
 // `digits` significant digits of |n|, correctly rounded (ties to even). Zero
 // digits round to 1 x 10^exp when the value is above half of that; the only
 // binary value exactly at half is 0.5 itself.
-Decimal roundedDigits(const Number& n, long digits) {
+Decimal roundedDigits(const Mpfr& m, long digits) {
   Decimal d;
-  if (n.IsZero()) return d;
-  Mpfr m(n);
+  if (mpfr_zero_p(m.f)) return d;
   mpfr_exp_t e = 0;
   char* s = mpfr_get_str(nullptr, &e, 10, static_cast<size_t>(std::max<long>(digits, 1)), m.f,
                          digits >= 1 ? MPFR_RNDN : MPFR_RNDZ);
@@ -77,8 +85,8 @@ Decimal roundedDigits(const Number& n, long digits) {
 }
 
 // The exact decimal exponent of |n| (0.mant form), without rounding.
-long decimalExponent(const Number& n) {
-  Mpfr m(n);
+long decimalExponent(const Mpfr& m) {
+  if (mpfr_zero_p(m.f)) return 0;
   mpfr_exp_t e = 0;
   char* s = mpfr_get_str(nullptr, &e, 10, 2, m.f, MPFR_RNDZ);
   mpfr_free_str(s);
@@ -157,19 +165,20 @@ std::string floatText(const Number& n, char fmt, long prec) {
     d = shortestDigits(n);
     prec = static_cast<long>(d.mant.size());
   } else {
+    Mpfr m(n);
     switch (fmt) {
       case 'e': case 'E':
-        d = roundedDigits(n, 1 + prec);
+        d = roundedDigits(m, 1 + prec);
         break;
       case 'f': {
-        long want = decimalExponent(n) + prec;
-        if (want >= 0) d = roundedDigits(n, want);
+        long want = decimalExponent(m) + prec;
+        if (want >= 0) d = roundedDigits(m, want);
         else d = Decimal{};
         break;
       }
       default:
         if (prec == 0) prec = 1;
-        d = roundedDigits(n, prec);
+        d = roundedDigits(m, prec);
         break;
     }
   }
@@ -202,7 +211,10 @@ std::string floatText(const Number& n, char fmt, long prec) {
 // digits are refused rather than spelled out.
 constexpr long kMaxDigits = 1000000;
 
-bool tooManyDigits(const Number& n) { return !n.IsInfinity() && !n.IsZero() && decimalExponent(n) > kMaxDigits; }
+bool tooManyDigits(const Number& n) {
+  if (n.IsInfinity() || n.IsZero() || n.ToInt64()) return false;
+  return decimalExponent(Mpfr(n)) > kMaxDigits;
+}
 
 // Go's fmt of a big float: sign, padding with spaces or zeros.
 std::string formatFloat(const Verb& v, const Number& n) {
@@ -233,16 +245,25 @@ std::string formatFloat(const Verb& v, const Number& n) {
 // Go's fmt of a big integer for d b o x X.
 std::string formatInteger(const Verb& v, const Number& n) {
   int base = v.mode == 'b' ? 2 : v.mode == 'o' ? 8 : (v.mode == 'x' || v.mode == 'X') ? 16 : 10;
-  std::string text = n.ToString();  // an integer: plain decimal digits
-  bool negative = !text.empty() && text[0] == '-';
-  if (negative) text.erase(0, 1);
-  mpz_t z;
-  mpz_init(z);
-  mpz_set_str(z, text.c_str(), 10);
-  std::string digits(mpz_sizeinbase(z, base) + 2, '\0');
-  mpz_get_str(digits.data(), base, z);
-  mpz_clear(z);
-  digits.resize(std::char_traits<char>::length(digits.c_str()));
+  bool negative = n.Sign() < 0;
+  std::string digits;
+  if (auto small = n.ToInt64()) {
+    uint64_t u = *small < 0 ? 0 - static_cast<uint64_t>(*small) : static_cast<uint64_t>(*small);
+    do {
+      digits += "0123456789abcdef"[u % static_cast<uint64_t>(base)];
+      u /= static_cast<uint64_t>(base);
+    } while (u != 0);
+    std::reverse(digits.begin(), digits.end());
+  } else {
+    std::string text = n.Abs().ToString();  // an integer: plain decimal digits
+    mpz_t z;
+    mpz_init(z);
+    mpz_set_str(z, text.c_str(), 10);
+    digits.assign(mpz_sizeinbase(z, base) + 2, '\0');
+    mpz_get_str(digits.data(), base, z);
+    mpz_clear(z);
+    digits.resize(std::char_traits<char>::length(digits.c_str()));
+  }
   if (v.mode == 'X') std::transform(digits.begin(), digits.end(), digits.begin(), ::toupper);
   if (digits == "0") negative = false;
   std::string sign = negative ? "-" : v.plus ? "+" : v.space ? " " : "";

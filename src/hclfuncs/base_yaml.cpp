@@ -342,12 +342,29 @@ Err scalarValue(const Node& n) {
 
 class Converter {
  public:
+  // The value of a node. An alias reuses its anchor's value; every use still
+  // counts its full size, so a document that expands to more than a million
+  // values (nested aliases multiply) is refused instead of being spelled out.
   Err value(const NodePtr& n) {
-    if (++steps_ > 1000000) return Err::Fail("document expands to too many values");
-    const Node& node = n->kind == Node::Alias ? *n->target : *n;
+    constexpr size_t kMaxExpanded = 1000000;
+    const Node* node = n->kind == Node::Alias ? n->target.get() : n.get();
     if (n->kind == Node::Alias) {
-      if (active_.count(n->target.get())) return Err::Fail("alias " + GoQuote(n->anchorName) + " refers to itself");
+      if (active_.count(node)) return Err::Fail("alias " + GoQuote(n->anchorName) + " refers to itself");
+      if (auto it = memo_.find(node); it != memo_.end()) {
+        expanded_ += it->second.second;
+        if (expanded_ > kMaxExpanded) return Err::Fail("document expands to too many values");
+        return it->second.first;
+      }
     }
+    const size_t before = expanded_;
+    if (++expanded_ > kMaxExpanded) return Err::Fail("document expands to too many values");
+    auto r = convert(*node);
+    if (r) memo_[node] = {*r, expanded_ - before};
+    return r;
+  }
+
+ private:
+  Err convert(const Node& node) {
     switch (node.kind) {
       case Node::Scalar:
         return scalarValue(node);
@@ -382,7 +399,6 @@ class Converter {
     }
   }
 
- private:
   std::string mapping(const Node& node, std::map<std::string, Value>& attrs) {
     for (size_t i = 0; i + 1 < node.children.size(); i += 2) {
       const Node& keyNode = node.children[i]->kind == Node::Alias ? *node.children[i]->target : *node.children[i];
@@ -415,8 +431,9 @@ class Converter {
     return "";
   }
 
-  size_t steps_ = 0;
+  size_t expanded_ = 0;
   std::set<const Node*> active_;
+  std::map<const Node*, std::pair<Value, size_t>> memo_;
 };
 
 Function yamldecodeFunction() {
