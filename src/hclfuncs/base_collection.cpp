@@ -370,7 +370,14 @@ Function mergeFunction() {
     for (const Value& raw : a.values) {
       if (raw.IsNull()) continue;
       marks |= raw.marks();
-      for (const ValueEntry& e : raw.Unmarked().Entries()) out[e.first] = e.second;
+      const Value v = raw.Unmarked();
+      // Only an argument after one of unknown type escapes the type check;
+      // a set of strings then merges as string keys to themselves.
+      for (const Value& e : v.type().IsSet() ? v.Elements() : std::span<const Value>()) {
+        if (!e.type().IsString() || e.IsNull()) return CallError(PanicMessage("value is not a string"));
+        out[std::string(e.AsString())] = e;
+      }
+      for (const ValueEntry& e : v.Entries()) out[e.first] = e.second;
     }
     std::vector<ValueEntry> entries(out.begin(), out.end());
     if (a.return_type.IsMap()) {

@@ -470,7 +470,7 @@ Result<std::string, std::string> FormatString(std::string_view fmt, std::span<co
 Function formatFunction() {
   FunctionSpec s;
   s.params.push_back(Param("format", Type::String()));
-  s.var_param = Param("args", Type::Dynamic(), kAllowNull | kAllowUnknown | kAllowDynamic);
+  s.var_param = Param("args", Type::Dynamic(), kAllowNull);
   s.return_type = Type::String();
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
     for (size_t i = 1; i < a.size(); ++i) {
