@@ -372,9 +372,14 @@ Function mergeFunction() {
       marks |= raw.marks();
       const Value v = raw.Unmarked();
       // Only an argument after one of unknown type escapes the type check;
-      // a set of strings then merges as string keys to themselves.
+      // a set of strings then merges as string keys to themselves, and the
+      // reference fails on anything else that is not a map or object.
+      if (v.type().IsPrimitive()) return CallError(PanicMessage("attempt to iterate on non-collection, non-tuple type"));
+      if (v.type().IsList() || v.type().IsTuple()) {
+        if (v.Length() > 0) return CallError(PanicMessage("not a string"));
+      }
       for (const Value& e : v.type().IsSet() ? v.Elements() : std::span<const Value>()) {
-        if (!e.type().IsString() || e.IsNull()) return CallError(PanicMessage("value is not a string"));
+        if (!e.type().IsString() || e.IsNull()) return CallError(PanicMessage("not a string"));
         out[std::string(e.AsString())] = e;
       }
       for (const ValueEntry& e : v.Entries()) out[e.first] = e.second;

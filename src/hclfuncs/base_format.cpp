@@ -529,7 +529,7 @@ Function formatlistFunction() {
         unknown = true;
       }
     }
-    if (unknown) return Value::Unknown(listOfString);
+    if (unknown) return Value::Unknown(a.return_type);
     if (iterLen == 0) return Value::ListValEmpty(Type::String());
     if (iterLen == -1) iterLen = 1;
     // Each sequence has its own cursor: a round that meets an unknown value
