@@ -19,8 +19,11 @@ EvalContext baseContext() {
   return ctx;
 }
 
-// Calls the expression once per iteration; `items` per call for the rate.
-void evalLoop(benchmark::State& state, const std::string& src, const EvalContext& ctx, int64_t items) {
+enum class Rate { Bytes, Items };
+
+// Calls the expression once per iteration; `amount` bytes or items per call for the rate.
+void evalLoop(benchmark::State& state, const std::string& src, const EvalContext& ctx, int64_t amount,
+              Rate rate = Rate::Bytes) {
   syntax::ParsedExpr parsed = syntax::ParseExpression(src, "bench.hcl");
   if (parsed.diags.HasErrors()) {
     state.SkipWithError("parse failed");
@@ -34,7 +37,8 @@ void evalLoop(benchmark::State& state, const std::string& src, const EvalContext
     }
     benchmark::DoNotOptimize(r.value);
   }
-  state.SetBytesProcessed(state.iterations() * items);
+  if (rate == Rate::Bytes) state.SetBytesProcessed(state.iterations() * amount);
+  else state.SetItemsProcessed(state.iterations() * amount);
 }
 
 // An object of about `bytes` bytes of JSON: records with strings, numbers, bools and nulls.
@@ -87,7 +91,7 @@ void BM_FormatList(benchmark::State& state) {
   }
   ctx.SetVariable("names", Value::ListVal(std::move(names)));
   ctx.SetVariable("ports", Value::ListVal(std::move(ports)));
-  evalLoop(state, "formatlist(\"%s:%d (%5.1f%%)\", names, ports, 99.5)", ctx, state.range(0));
+  evalLoop(state, "formatlist(\"%s:%d (%5.1f%%)\", names, ports, 99.5)", ctx, state.range(0), Rate::Items);
 }
 BENCHMARK(BM_FormatList)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
@@ -99,7 +103,7 @@ void BM_MergeMaps(benchmark::State& state) {
                                   {"shared", Value::StringVal(std::to_string(i))}}));
   }
   ctx.SetVariable("maps", Value::TupleVal(std::move(maps)));
-  evalLoop(state, "merge(maps...)", ctx, state.range(0));
+  evalLoop(state, "merge(maps...)", ctx, state.range(0), Rate::Items);
 }
 BENCHMARK(BM_MergeMaps)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
@@ -108,7 +112,7 @@ void BM_Distinct(benchmark::State& state) {
   std::vector<Value> xs;
   for (int64_t i = 0; i < state.range(0); ++i) xs.push_back(Value::StringVal("item" + std::to_string(i % (state.range(0) / 2))));
   ctx.SetVariable("xs", Value::ListVal(std::move(xs)));
-  evalLoop(state, "distinct(xs)", ctx, state.range(0));
+  evalLoop(state, "distinct(xs)", ctx, state.range(0), Rate::Items);
 }
 BENCHMARK(BM_Distinct)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
