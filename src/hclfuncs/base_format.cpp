@@ -490,7 +490,6 @@ Function formatlistFunction() {
   s.var_param = Param("args", Type::Dynamic(), kAllowNull | kAllowUnknown);
   s.return_type = Type::List(Type::String());
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
-    const Type listOfString = Type::List(Type::String());
     std::string_view fmt = a[0].AsString();
     std::span<const Value> args = a.values.subspan(1);
     if (args.empty()) {
