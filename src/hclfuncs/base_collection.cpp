@@ -1,6 +1,7 @@
 // Collection functions of the base library: lists, maps, tuples and objects taken apart and put together.
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
@@ -164,13 +165,19 @@ Function distinctFunction() {
   s.type_rule = [](const FunctionArgs& a) -> TypeResult { return a[0].type(); };
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
     if (!a[0].IsWhollyKnown()) return Value::Unknown(a.return_type);
+    // Equal values have equal hashes once marks are gone; compare within a bucket.
     std::vector<Value> out;
+    std::unordered_multimap<size_t, size_t> seen;
     for (const Value& e : a[0].Elements()) {
-      bool seen = std::any_of(out.begin(), out.end(), [&](const Value& o) {
-        Value eq = Equals(o, e);
+      size_t h = e.UnmarkedDeep().Hash();
+      auto [lo, hi] = seen.equal_range(h);
+      bool found = std::any_of(lo, hi, [&](const auto& entry) {
+        Value eq = Equals(out[entry.second], e);
         return eq.IsKnown() && !eq.IsNull() && eq.AsBool();
       });
-      if (!seen) out.push_back(e);
+      if (found) continue;
+      seen.emplace(h, out.size());
+      out.push_back(e);
     }
     return listOrEmpty(std::move(out), a.return_type.ElementType());
   };
@@ -212,7 +219,12 @@ bool flattenInto(const Value& list, std::vector<Value>& out, Marks& marks) {
   Value v = list.Unmarked();
   if (!v.IsKnown()) return false;
   bool known = true;
-  for (const Value& e : v.Elements()) {
+  // Maps and objects reach here only through an unknown-typed argument; their
+  // values are walked like elements.
+  std::vector<Value> members;
+  for (const ValueEntry& e : v.Entries()) members.push_back(e.second);
+  std::span<const Value> elems = v.type().IsMap() || v.type().IsObject() ? std::span<const Value>(members) : v.Elements();
+  for (const Value& e : elems) {
     if (e.type().IsDynamic() && !e.IsKnown()) known = false;
     const Type& t = e.type();
     if (!e.IsNull() && (t.IsList() || t.IsSet() || t.IsTuple())) {
@@ -251,8 +263,6 @@ Function flattenFunction() {
     return Type::Tuple(std::move(tys));
   };
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
-    const Type& t = a[0].type();
-    if (!t.IsList() && !t.IsSet() && !t.IsTuple()) return CallError("can only flatten lists, sets and tuples");
     if (a[0].Unmarked().Length() == 0) return Value::EmptyTupleVal().WithMarks(a[0].marks());
     std::vector<Value> out;
     Marks marks;
@@ -360,7 +370,19 @@ Function mergeFunction() {
     for (const Value& raw : a.values) {
       if (raw.IsNull()) continue;
       marks |= raw.marks();
-      for (const ValueEntry& e : raw.Unmarked().Entries()) out[e.first] = e.second;
+      const Value v = raw.Unmarked();
+      // Only an argument after one of unknown type escapes the type check;
+      // a set of strings then merges as string keys to themselves, and the
+      // reference fails on anything else that is not a map or object.
+      if (v.type().IsPrimitive()) return CallError(PanicMessage("attempt to iterate on non-collection, non-tuple type"));
+      if (v.type().IsList() || v.type().IsTuple()) {
+        if (v.Length() > 0) return CallError(PanicMessage("not a string"));
+      }
+      for (const Value& e : v.type().IsSet() ? v.Elements() : std::span<const Value>()) {
+        if (!e.type().IsString() || e.IsNull()) return CallError(PanicMessage("not a string"));
+        out[std::string(e.AsString())] = e;
+      }
+      for (const ValueEntry& e : v.Entries()) out[e.first] = e.second;
     }
     std::vector<ValueEntry> entries(out.begin(), out.end());
     if (a.return_type.IsMap()) {

@@ -84,11 +84,12 @@ Result<Timestamp, std::string> parseTimestamp(std::string_view v) {
     return true;
   };
   std::string_view hold = v;
-  if (v.size() < 4 || !isDigitAt(v, 0) || !isDigitAt(v, 1) || !isDigitAt(v, 2) || !isDigitAt(v, 3)) {
-    return bad("year", hold);
-  }
+  if (v.size() < 4 || !isDigitAt(v, 0)) return bad("year", hold);
+  // Four characters are taken before they are checked, so a bad year names the text after them.
+  const bool digits = isDigitAt(v, 1) && isDigitAt(v, 2) && isDigitAt(v, 3);
   t.year = (v[0] - '0') * 1000 + (v[1] - '0') * 100 + (v[2] - '0') * 10 + (v[3] - '0');
   v.remove_prefix(4);
+  if (!digits) return bad("year", v);
   if (auto e = literal('-')) return *e;
   hold = v;
   if (!number(true, t.month)) return bad("month", hold);

@@ -1,9 +1,11 @@
 // jsonencode, jsondecode and csvdecode.
 #include <map>
+#include <optional>
 #include <set>
 
 #include "hcl/value/json.h"
 #include "hclfuncs/base_functions.h"
+#include "hclfuncs/base_json.h"
 #include "hclfuncs/base_limits.h"
 
 namespace cw::hclfuncs {
@@ -27,18 +29,33 @@ Function jsonencodeFunction() {
   return Function(std::move(s));
 }
 
+// The type rule and the implementation both need the decoded document; the
+// second call of a pair reuses the first's work.
+Result<Value, std::string> decodeJsonOnce(std::string_view text) {
+  thread_local std::string lastText;
+  thread_local std::optional<Result<Value, std::string>> last;
+  constexpr size_t kMaxCached = size_t{4} << 20;
+  if (last && lastText == text) return *last;
+  auto decoded = DecodeJson(text);
+  if (text.size() <= kMaxCached) {
+    last = decoded;
+    lastText.assign(text);
+  }
+  return decoded;
+}
+
 Function jsondecodeFunction() {
   FunctionSpec s;
   s.params.push_back(Param("str", Type::String()));
   s.type_rule = [](const FunctionArgs& a) -> TypeResult {
     if (!a[0].IsKnown()) return Type::Dynamic();
-    auto t = ImpliedTypeJSON(a[0].AsString());
-    if (!t) return TypeResult::Fail(FunctionError::Call(t.error()));
-    return *t;
+    auto v = decodeJsonOnce(a[0].AsString());
+    if (!v) return TypeResult::Fail(FunctionError::Call(v.error()));
+    return v->type();
   };
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
-    auto v = ValueFromJSON(a[0].AsString());
-    if (!v) return CallError(v.error().message);
+    auto v = decodeJsonOnce(a[0].AsString());
+    if (!v) return CallError(v.error());
     return *v;
   };
   return Function(std::move(s));

@@ -3,6 +3,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "hcl/value/convert.h"
@@ -45,8 +46,16 @@ struct Mpfr {
   mpfr_t f;
   explicit Mpfr(const Number& n) {
     mpfr_init2(f, std::max(n.precision(), 64));
-    std::string text = n.ToString();
-    mpfr_set_str(f, text.c_str(), 10, MPFR_RNDN);
+    const double d = n.ToDouble();
+    if (auto small = n.ToInt64()) {
+      mpfr_set_si(f, static_cast<long>(*small), MPFR_RNDN);
+    } else if (std::isfinite(d) && Number::FromDouble(d).Compare(n) == 0) {
+      // Exactly a double: no need to go through the shortest decimal text.
+      mpfr_set_d(f, d, MPFR_RNDN);
+    } else {
+      std::string text = n.ToString();
+      mpfr_set_str(f, text.c_str(), 10, MPFR_RNDN);
+    }
     mpfr_abs(f, f, MPFR_RNDN);
   }
   ~Mpfr() { mpfr_clear(f); }
@@ -57,10 +66,9 @@ struct Mpfr {
 // `digits` significant digits of |n|, correctly rounded (ties to even). Zero
 // digits round to 1 x 10^exp when the value is above half of that; the only
 // binary value exactly at half is 0.5 itself.
-Decimal roundedDigits(const Number& n, long digits) {
+Decimal roundedDigits(const Mpfr& m, long digits) {
   Decimal d;
-  if (n.IsZero()) return d;
-  Mpfr m(n);
+  if (mpfr_zero_p(m.f)) return d;
   mpfr_exp_t e = 0;
   char* s = mpfr_get_str(nullptr, &e, 10, static_cast<size_t>(std::max<long>(digits, 1)), m.f,
                          digits >= 1 ? MPFR_RNDN : MPFR_RNDZ);
@@ -77,8 +85,8 @@ Decimal roundedDigits(const Number& n, long digits) {
 }
 
 // The exact decimal exponent of |n| (0.mant form), without rounding.
-long decimalExponent(const Number& n) {
-  Mpfr m(n);
+long decimalExponent(const Mpfr& m) {
+  if (mpfr_zero_p(m.f)) return 0;
   mpfr_exp_t e = 0;
   char* s = mpfr_get_str(nullptr, &e, 10, 2, m.f, MPFR_RNDZ);
   mpfr_free_str(s);
@@ -157,19 +165,20 @@ std::string floatText(const Number& n, char fmt, long prec) {
     d = shortestDigits(n);
     prec = static_cast<long>(d.mant.size());
   } else {
+    Mpfr m(n);
     switch (fmt) {
       case 'e': case 'E':
-        d = roundedDigits(n, 1 + prec);
+        d = roundedDigits(m, 1 + prec);
         break;
       case 'f': {
-        long want = decimalExponent(n) + prec;
-        if (want >= 0) d = roundedDigits(n, want);
+        long want = decimalExponent(m) + prec;
+        if (want >= 0) d = roundedDigits(m, want);
         else d = Decimal{};
         break;
       }
       default:
         if (prec == 0) prec = 1;
-        d = roundedDigits(n, prec);
+        d = roundedDigits(m, prec);
         break;
     }
   }
@@ -198,6 +207,15 @@ std::string floatText(const Number& n, char fmt, long prec) {
   }
 }
 
+// Whole numbers and fixed-point text of numbers beyond this many decimal
+// digits are refused rather than spelled out.
+constexpr long kMaxDigits = 1000000;
+
+bool tooManyDigits(const Number& n) {
+  if (n.IsInfinity() || n.IsZero() || n.ToInt64()) return false;
+  return decimalExponent(Mpfr(n)) > kMaxDigits;
+}
+
 // Go's fmt of a big float: sign, padding with spaces or zeros.
 std::string formatFloat(const Verb& v, const Number& n) {
   char fmt = static_cast<char>(v.mode);
@@ -219,7 +237,7 @@ std::string formatFloat(const Verb& v, const Number& n) {
   }
   size_t pad = 0;
   if (v.width > static_cast<long>(sign.size() + body.size())) pad = static_cast<size_t>(v.width) - sign.size() - body.size();
-  if (v.zero && !n.IsInfinity()) return sign + std::string(pad, '0') + std::string(body);
+  if (v.zero && !v.minus && !n.IsInfinity()) return sign + std::string(pad, '0') + std::string(body);
   if (v.minus) return sign + std::string(body) + std::string(pad, ' ');
   return std::string(pad, ' ') + sign + std::string(body);
 }
@@ -227,16 +245,25 @@ std::string formatFloat(const Verb& v, const Number& n) {
 // Go's fmt of a big integer for d b o x X.
 std::string formatInteger(const Verb& v, const Number& n) {
   int base = v.mode == 'b' ? 2 : v.mode == 'o' ? 8 : (v.mode == 'x' || v.mode == 'X') ? 16 : 10;
-  std::string text = n.ToString();  // an integer: plain decimal digits
-  bool negative = !text.empty() && text[0] == '-';
-  if (negative) text.erase(0, 1);
-  mpz_t z;
-  mpz_init(z);
-  mpz_set_str(z, text.c_str(), 10);
-  std::string digits(mpz_sizeinbase(z, base) + 2, '\0');
-  mpz_get_str(digits.data(), base, z);
-  mpz_clear(z);
-  digits.resize(std::char_traits<char>::length(digits.c_str()));
+  bool negative = n.Sign() < 0;
+  std::string digits;
+  if (auto small = n.ToInt64()) {
+    uint64_t u = *small < 0 ? 0 - static_cast<uint64_t>(*small) : static_cast<uint64_t>(*small);
+    do {
+      digits += "0123456789abcdef"[u % static_cast<uint64_t>(base)];
+      u /= static_cast<uint64_t>(base);
+    } while (u != 0);
+    std::reverse(digits.begin(), digits.end());
+  } else {
+    std::string text = n.Abs().ToString();  // an integer: plain decimal digits
+    mpz_t z;
+    mpz_init(z);
+    mpz_set_str(z, text.c_str(), 10);
+    digits.assign(mpz_sizeinbase(z, base) + 2, '\0');
+    mpz_get_str(digits.data(), base, z);
+    mpz_clear(z);
+    digits.resize(std::char_traits<char>::length(digits.c_str()));
+  }
   if (v.mode == 'X') std::transform(digits.begin(), digits.end(), digits.begin(), ::toupper);
   if (digits == "0") negative = false;
   std::string sign = negative ? "-" : v.plus ? "+" : v.space ? " " : "";
@@ -256,14 +283,14 @@ std::string formatInteger(const Verb& v, const Number& n) {
   if (v.width >= 0 && length < static_cast<size_t>(v.width)) {
     size_t d = static_cast<size_t>(v.width) - length;
     if (v.minus) right = d;
-    else if (v.zero && v.precision < 0) zeros = d;
+    else if (v.zero && !v.minus && v.precision < 0) zeros = d;
     else left = d;
   }
   return std::string(left, ' ') + sign + prefix + std::string(zeros, '0') + digits + std::string(right, ' ');
 }
 
 // Pads to the width in grapheme clusters: zeros with the 0 flag, on the
-// right with the - flag.
+// right with the - flag (zeros there too when both are given, unlike numbers).
 std::string padded(const Verb& v, std::string s) {
   if (v.width < 0) return s;
   size_t len = GraphemeCount(s);
@@ -332,11 +359,15 @@ Result<std::string, std::string> formatOne(const Verb& v, std::span<const Value>
       auto n = convert(Type::Number());
       if (!n) return R::Fail(n.error());
       if (!n->AsNumber().IsInt()) return R::Fail("unsupported value" + where + "an integer is required");
+      if (tooManyDigits(n->AsNumber())) return R::Fail("unsupported value" + where + "the number has too many digits to format");
       return formatInteger(v, n->AsNumber());
     }
     case 'e': case 'E': case 'f': case 'g': case 'G': {
       auto n = convert(Type::Number());
       if (!n) return R::Fail(n.error());
+      if (v.mode == 'f' && tooManyDigits(n->AsNumber())) {
+        return R::Fail("unsupported value" + where + "the number has too many digits to format");
+      }
       return formatFloat(v, n->AsNumber());
     }
     default:
@@ -388,11 +419,11 @@ Result<std::string, std::string> FormatString(std::string_view fmt, std::span<co
     }
     for (; p < fmt.size(); ++p) {
       char c = fmt[p];
-      if (c == '-') { v.minus = true; v.zero = false; }
+      if (c == '-') v.minus = true;
       else if (c == '+') v.plus = true;
       else if (c == '#') v.sharp = true;
       else if (c == ' ') v.space = true;
-      else if (c == '0') v.zero = !v.minus;
+      else if (c == '0') v.zero = true;
       else break;
     }
     if (p < fmt.size() && fmt[p] >= '1' && fmt[p] <= '9') {
@@ -439,7 +470,7 @@ Result<std::string, std::string> FormatString(std::string_view fmt, std::span<co
 Function formatFunction() {
   FunctionSpec s;
   s.params.push_back(Param("format", Type::String()));
-  s.var_param = Param("args", Type::Dynamic(), kAllowNull | kAllowUnknown | kAllowDynamic);
+  s.var_param = Param("args", Type::Dynamic(), kAllowNull);
   s.return_type = Type::String();
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
     for (size_t i = 1; i < a.size(); ++i) {
@@ -459,7 +490,6 @@ Function formatlistFunction() {
   s.var_param = Param("args", Type::Dynamic(), kAllowNull | kAllowUnknown);
   s.return_type = Type::List(Type::String());
   s.impl = [](const FunctionArgs& a) -> FunctionResult {
-    const Type listOfString = Type::List(Type::String());
     std::string_view fmt = a[0].AsString();
     std::span<const Value> args = a.values.subspan(1);
     if (args.empty()) {
@@ -498,7 +528,7 @@ Function formatlistFunction() {
         unknown = true;
       }
     }
-    if (unknown) return Value::Unknown(listOfString);
+    if (unknown) return Value::Unknown(a.return_type);
     if (iterLen == 0) return Value::ListValEmpty(Type::String());
     if (iterLen == -1) iterLen = 1;
     // Each sequence has its own cursor: a round that meets an unknown value

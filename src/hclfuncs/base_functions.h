@@ -18,8 +18,10 @@ namespace cw::hclfuncs {
 // abs ceil floor log pow signum max min parseint
 void AddBaseNumericFunctions(hcl::FunctionMap& functions);
 // chomp indent join lower upper title trim trimprefix trimsuffix trimspace
-// split replace strrev substr sort regex regexall
+// split replace strrev substr sort, and the regex family
 void AddBaseStringFunctions(hcl::FunctionMap& functions);
+// regex regexall (RE2 patterns)
+void AddBaseRegexFunctions(hcl::FunctionMap& functions);
 // format formatlist
 void AddBaseFormatFunctions(hcl::FunctionMap& functions);
 // chunklist coalesce coalescelist compact concat contains distinct element

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <string>
 
-#include "hcl/eval/context.h"
-
 namespace cw::hclfuncs {
 
 // The largest string a function builds (64 MiB). Beyond it the call fails
@@ -18,8 +16,5 @@ inline constexpr size_t kMaxResultElements = size_t{1} << 22;
 inline std::string TooLargeMessage() {
   return "the result would be larger than 64 MiB";
 }
-
-// regex regexall (RE2); registered by the string family.
-void AddBaseRegexFunctions(hcl::FunctionMap& functions);
 
 }  // namespace cw::hclfuncs

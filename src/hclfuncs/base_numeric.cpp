@@ -26,8 +26,10 @@ Function roundFunction(bool up) {
   s.params.push_back(Param("num", Type::Number()));
   s.return_type = Type::Number();
   s.impl = [up](const FunctionArgs& a) -> FunctionResult {
-    Number n = a[0].AsNumber();
-    return Value::NumberVal(up ? n.Ceil() : n.Floor());
+    Number n = up ? a[0].AsNumber().Ceil() : a[0].AsNumber().Floor();
+    // The result is a whole number made afresh, so never a negative zero.
+    if (n.IsZero()) n = Number::FromInt64(0);
+    return Value::NumberVal(n);
   };
   return Function(std::move(s));
 }
@@ -52,8 +54,129 @@ Function floatFunction(const char* second, double (*op)(double, double)) {
   return Function(std::move(s));
 }
 
-double logOf(double num, double base) { return std::log(num) / std::log(base); }
-double powOf(double num, double power) { return std::pow(num, power); }
+// The natural logarithm by the classic argument reduction to [sqrt(2)/2,
+// sqrt(2)) and a minimax polynomial, as the reference computes it: the C
+// library's log differs from it in the last bit for some inputs.
+double naturalLog(double x) {
+  constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+  constexpr double kL1 = 6.666666666666735130e-01, kL2 = 3.999999999940941908e-01, kL3 = 2.857142874366239149e-01,
+                   kL4 = 2.222219843214978396e-01, kL5 = 1.818357216161805012e-01, kL6 = 1.531383769920937332e-01,
+                   kL7 = 1.479819860511658591e-01;
+  if (std::isnan(x) || std::isinf(x)) return x > 0 || std::isnan(x) ? x : std::nan("");
+  if (x < 0) return std::nan("");
+  if (x == 0) return -HUGE_VAL;
+  int ki;
+  double f1 = std::frexp(x, &ki);
+  if (f1 < M_SQRT2 / 2) {
+    f1 *= 2;
+    --ki;
+  }
+  double f = f1 - 1;
+  double k = ki;
+  double s = f / (2 + f);
+  double s2 = s * s;
+  double s4 = s2 * s2;
+  double t1 = s2 * (kL1 + s4 * (kL3 + s4 * (kL5 + s4 * kL7)));
+  double t2 = s4 * (kL2 + s4 * (kL4 + s4 * kL6));
+  double r = t1 + t2;
+  double hfsq = 0.5 * f * f;
+  return k * kLn2Hi - ((hfsq - (s * (hfsq + r) + k * kLn2Lo)) - f);
+}
+
+double logOf(double num, double base) { return naturalLog(num) / naturalLog(base); }
+double naturalExp(double x) {
+  constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+  constexpr double kLog2e = 1.44269504088896338700e+00;
+  constexpr double kOverflow = 7.09782712893383973096e+02, kUnderflow = -7.45133219101941108420e+02;
+  constexpr double kNearZero = 1.0 / (1 << 28);
+  if (std::isnan(x) || (std::isinf(x) && x > 0)) return x;
+  if (std::isinf(x)) return 0;
+  if (x > kOverflow) return HUGE_VAL;
+  if (x < kUnderflow) return 0;
+  if (-kNearZero < x && x < kNearZero) return 1 + x;
+  int k = 0;
+  if (x < 0) k = static_cast<int>(kLog2e * x - 0.5);
+  if (x > 0) k = static_cast<int>(kLog2e * x + 0.5);
+  double hi = x - k * kLn2Hi;
+  double lo = k * kLn2Lo;
+  constexpr double kP1 = 1.66666666666666657415e-01, kP2 = -2.77777777770155933842e-03,
+                   kP3 = 6.61375632143793436117e-05, kP4 = -1.65339022054652515390e-06,
+                   kP5 = 4.13813679705723846039e-08;
+  double r = hi - lo;
+  double t = r * r;
+  double c = r - t * (kP1 + t * (kP2 + t * (kP3 + t * (kP4 + t * kP5))));
+  double y = 1 - ((lo - (r * c) / (2 - c)) - hi);
+  return std::ldexp(y, k);
+}
+
+bool isOddInt(double x) {
+  if (std::fabs(x) >= 9007199254740992.0) return false;
+  double xi;
+  double xf = std::modf(x, &xi);
+  return xf == 0 && static_cast<int64_t>(xi) % 2 != 0;
+}
+
+// x to the power y by repeated squaring for the integer part of y and
+// exp(f*log(x)) for the fraction, as the reference computes it; the C
+// library's correctly rounded pow differs in the last bits.
+double powOf(double x, double y) {
+  if (y == 0 || x == 1) return 1;
+  if (y == 1) return x;
+  if (std::isnan(x) || std::isnan(y)) return std::nan("");
+  if (x == 0) {
+    if (y < 0) return isOddInt(y) ? std::copysign(HUGE_VAL, x) : HUGE_VAL;
+    return std::signbit(x) && isOddInt(y) ? x : 0;
+  }
+  if (std::isinf(y)) {
+    if (x == -1) return 1;
+    return (std::fabs(x) < 1) == (y > 0) ? 0 : HUGE_VAL;
+  }
+  if (std::isinf(x)) {
+    if (x < 0) return powOf(1 / x, -y);
+    return y < 0 ? 0 : HUGE_VAL;
+  }
+  if (y == 0.5) return std::sqrt(x);
+  if (y == -0.5) return 1 / std::sqrt(x);
+  double yi;
+  double yf = std::modf(std::fabs(y), &yi);
+  if (yf != 0 && x < 0) return std::nan("");
+  if (yi >= 9223372036854775808.0) {
+    if (x == -1) return 1;
+    return (std::fabs(x) < 1) == (y > 0) ? 0 : HUGE_VAL;
+  }
+  double a1 = 1.0;
+  int ae = 0;
+  if (yf != 0) {
+    if (yf > 0.5) {
+      yf--;
+      yi++;
+    }
+    a1 = naturalExp(yf * naturalLog(x));
+  }
+  int xe;
+  double x1 = std::frexp(x, &xe);
+  for (int64_t i = static_cast<int64_t>(yi); i != 0; i >>= 1) {
+    if (xe < -(1 << 12) || (1 << 12) < xe) {
+      ae += xe;
+      break;
+    }
+    if ((i & 1) == 1) {
+      a1 *= x1;
+      ae += xe;
+    }
+    x1 *= x1;
+    xe <<= 1;
+    if (x1 < .5) {
+      x1 += x1;
+      xe--;
+    }
+  }
+  if (y < 0) {
+    a1 = 1 / a1;
+    ae = -ae;
+  }
+  return std::ldexp(a1, ae);
+}
 
 Function signumFunction() {
   FunctionSpec s;

@@ -39,7 +39,20 @@ struct Compiled {
   std::vector<std::string> names;  // per group (1-based groups at index-1); "" when unnamed
 };
 
+// RE2 reads \C as "any byte"; the reference's syntax has no such escape.
+bool hasAnyByteEscape(std::string_view pattern) {
+  for (size_t i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] != '\\') continue;
+    if (pattern[i + 1] == 'C') return true;
+    ++i;
+  }
+  return false;
+}
+
 Result<Compiled, std::string> compile(std::string_view pattern) {
+  if (hasAnyByteEscape(pattern)) {
+    return Result<Compiled, std::string>::Fail("invalid regexp pattern: invalid escape sequence in \\C");
+  }
   RE2::Options opts;
   opts.set_log_errors(false);
   opts.set_max_mem(int64_t{64} << 20);

@@ -1,5 +1,6 @@
 // Set functions of the base library: union, intersection, difference and the cartesian product.
 #include <algorithm>
+#include <unordered_map>
 
 #include "hcl/value/convert.h"
 #include "hclfuncs/base_functions.h"
@@ -11,10 +12,20 @@ using namespace hcl;
 
 namespace {
 
-bool setContains(const Value& set, const Value& v) {
-  auto elems = set.Elements();
-  return std::any_of(elems.begin(), elems.end(), [&](const Value& e) { return e.RawEquals(v); });
-}
+// The elements of a set by hash, for membership tests in linear time overall.
+class SetIndex {
+ public:
+  explicit SetIndex(const Value& set) {
+    for (const Value& e : set.Elements()) byHash_.emplace(e.Hash(), &e);
+  }
+  bool Contains(const Value& v) const {
+    auto [lo, hi] = byHash_.equal_range(v.Hash());
+    return std::any_of(lo, hi, [&](const auto& entry) { return entry.second->RawEquals(v); });
+  }
+
+ private:
+  std::unordered_multimap<size_t, const Value*> byHash_;
+};
 
 enum class SetOp { Union, Intersection, Subtract };
 
@@ -57,10 +68,12 @@ Function setOperation(SetOp op) {
         for (const Value& e : set.Elements()) out.push_back(e);
       }
     } else {
+      std::vector<SetIndex> others;
+      for (size_t i = 1; i < sets.size(); ++i) others.emplace_back(sets[i]);
       for (const Value& e : first) {
         bool keep = true;
-        for (size_t i = 1; i < sets.size() && keep; ++i) {
-          bool in = setContains(sets[i], e);
+        for (size_t i = 0; i < others.size() && keep; ++i) {
+          bool in = others[i].Contains(e);
           keep = op == SetOp::Intersection ? in : !in;
         }
         if (keep) out.push_back(e);

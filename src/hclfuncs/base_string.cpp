@@ -39,13 +39,20 @@ std::string mapRunes(std::string_view s, F f) {
   return out;
 }
 
+// Simple (one code point) upper case. Sharp s has no such mapping: only the
+// full one to "SS", which the reference does not apply.
+char32_t simpleUpper(char32_t r) {
+  if (r == 0xDF) return r;
+  return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(r)));
+}
+
 std::string upperOf(std::string_view s) {
   if (isAscii(s)) {
     std::string out(s);
     for (char& c : out) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return out;
   }
-  return mapRunes(s, [](char32_t r) { return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(r))); });
+  return mapRunes(s, [](char32_t r) { return simpleUpper(r); });
 }
 
 std::string lowerOf(std::string_view s) {
@@ -81,7 +88,9 @@ bool isTitleSeparator(char32_t r) {
 std::string titleOf(std::string_view s) {
   char32_t prev = ' ';
   return mapRunes(s, [&prev](char32_t r) {
-    char32_t out = isTitleSeparator(prev) ? static_cast<char32_t>(utf8proc_totitle(static_cast<utf8proc_int32_t>(r))) : r;
+    char32_t out = isTitleSeparator(prev) && r != 0xDF
+                       ? static_cast<char32_t>(utf8proc_totitle(static_cast<utf8proc_int32_t>(r)))
+                       : r;
     prev = r;
     return out;
   });
