@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libre2-dev libssl-dev libutf8proc-dev
-  libgmp-dev libmpfr-dev libyaml-cpp-dev libyaml-dev zlib1g-dev libcurl4-openssl-dev libcrypt-dev
+  libgmp-dev libmpfr-dev libyaml-dev zlib1g-dev libcurl4-openssl-dev libcrypt-dev
   python3
 )
 
