@@ -360,19 +360,21 @@ class Evaluator {
       EvalResult ev = eval(*last, ctx);
       out.diags.Append(std::move(ev.diags));
       const Value& v = ev.value;
+      // The type is checked before nullness and knownness: a null or unknown
+      // string is as wrong to expand as a known one.
+      const Type& ty = v.type();
+      if (!ty.IsDynamic() && !(ty.IsList() || ty.IsSet() || ty.IsTuple())) {
+        out.diags.Add(makeDiag("Invalid expanding argument value",
+                               "The expanding argument (indicated by ...) must be of a tuple, list, or set type.",
+                               last->range, e.range));
+        return out;
+      }
       if (v.IsNull()) {
         out.diags.Add(makeDiag("Invalid expanding argument value",
                                "The expanding argument (indicated by ...) must not be null.", last->range, e.range));
         return out;
       }
       if (!v.IsKnown()) return out;
-      const Type& ty = v.type();
-      if (!(ty.IsList() || ty.IsSet() || ty.IsTuple())) {
-        out.diags.Add(makeDiag("Invalid expanding argument value",
-                               "The expanding argument (indicated by ...) must be of a tuple, list, or set type.",
-                               last->range, e.range));
-        return out;
-      }
       Marks marks = v.marks();
       for (const Value& elem : v.Elements()) {
         args.push_back({nullptr, marks.empty() ? elem : elem.WithMarks(marks), last->range, last->range});
