@@ -93,7 +93,8 @@ EvalResult objectValue(const ObjectNode& obj, const EvalContext* ctx) {
     }
     attrs.emplace_back(std::move(k), std::move(value.value));
   }
-  if (!known) return {Value::DynamicVal(), std::move(diags)};
+  // A failed property (or an unknown key) leaves the object's type open.
+  if (!known || diags.HasErrors()) return {Value::DynamicVal(), std::move(diags)};
   return {Value::ObjectVal(std::move(attrs)).WithMarks(marks), std::move(diags)};
 }
 
@@ -119,6 +120,7 @@ EvalResult valueOf(const Node& n, const EvalContext* ctx) {
         diags.Append(std::move(r.diags));
         values.push_back(std::move(r.value));
       }
+      if (diags.HasErrors()) return {Value::DynamicVal(), std::move(diags)};
       return {Value::TupleVal(std::move(values)), std::move(diags)};
     }
     case Kind::Object:

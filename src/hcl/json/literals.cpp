@@ -20,30 +20,11 @@ int hexValue(unsigned char c) {
 }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Length of the strictly valid UTF-8 sequence at s[i] (no overlong forms, no
-// surrogates, nothing past U+10FFFF), or 0.
-size_t validRuneLength(std::string_view s, size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  auto cont = [&](size_t k) {
-    return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-  };
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    const auto b1 = static_cast<unsigned char>(s[i + 1]);
-    if (b0 == 0xE0 && b1 < 0xA0) return 0;
-    if (b0 == 0xED && b1 > 0x9F) return 0;
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    const auto b1 = static_cast<unsigned char>(s[i + 1]);
-    if (b0 == 0xF0 && b1 < 0x90) return 0;
-    if (b0 == 0xF4 && b1 > 0x8F) return 0;
-    return 4;
-  }
-  return 0;
+// The index of the unescaped quote that closes the content `s`.
+size_t closingQuote(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] != '"') i += s[i] == '\\' ? 2 : 1;
+  return i;
 }
 
 void appendRune(std::string& out, uint32_t cp) {
@@ -80,6 +61,30 @@ int32_t hex4(std::string_view s, size_t i) {
 
 }  // namespace
 
+size_t StrictRuneLength(std::string_view s, size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  auto cont = [&](size_t k) {
+    return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+  };
+  if (b0 < 0x80) return 1;
+  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    if (b0 == 0xE0 && b1 < 0xA0) return 0;
+    if (b0 == 0xED && b1 > 0x9F) return 0;
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    if (b0 == 0xF0 && b1 < 0x90) return 0;
+    if (b0 == 0xF4 && b1 > 0x8F) return 0;
+    return 4;
+  }
+  return 0;
+}
+
 bool CheckString(std::string_view t, bool& needs_decoding, size_t& error_offset) {
   needs_decoding = false;
   size_t i = 1;
@@ -89,7 +94,18 @@ bool CheckString(std::string_view t, bool& needs_decoding, size_t& error_offset)
       return false;
     }
     const auto c = static_cast<unsigned char>(t[i]);
-    if (c == '"') return true;  // the scanner ends the token here
+    if (c == '"') {
+      // A grapheme cluster can carry the closing quote into the token with
+      // text after it; as after any JSON value, only blanks may follow.
+      for (size_t k = i + 1; k < t.size(); ++k) {
+        if (t[k] != ' ' && t[k] != '\t' && t[k] != '\n' && t[k] != '\r') {
+          error_offset = k + 1;
+          return false;
+        }
+      }
+      if (i + 1 != t.size()) needs_decoding = true;
+      return true;
+    }
     if (c < 0x20) {
       error_offset = i + 1;
       return false;
@@ -123,7 +139,7 @@ bool CheckString(std::string_view t, bool& needs_decoding, size_t& error_offset)
       }
     }
     if (c >= 0x80) {
-      const size_t n = validRuneLength(t, i);
+      const size_t n = StrictRuneLength(t, i);
       if (n == 0) {
         needs_decoding = true;
         i++;
@@ -137,8 +153,10 @@ bool CheckString(std::string_view t, bool& needs_decoding, size_t& error_offset)
 }
 
 std::string DecodeString(std::string_view t) {
-  // The content between the quotes (a checked token always has both).
-  std::string_view s = t.substr(1, t.size() - 2);
+  // The content between the quotes (a checked token has both, and at most
+  // blanks after the closing one).
+  std::string_view s = t.substr(1);
+  s = s.substr(0, closingQuote(s));
   std::string out;
   out.reserve(s.size());
   size_t i = 0;
@@ -180,7 +198,7 @@ std::string DecodeString(std::string_view t) {
       i++;
       continue;
     }
-    const size_t n = validRuneLength(s, i);
+    const size_t n = StrictRuneLength(s, i);
     if (n == 0) {
       appendRune(out, kReplacement);
       i++;
