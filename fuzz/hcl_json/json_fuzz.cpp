@@ -19,20 +19,24 @@ void check(bool ok) {
 
 size_t gSize = 0;
 
-// Ranges point into the input; a string's error may sit one past its end.
-void checkRange(const Range& r) {
+// Ranges of the parse and of reading bodies point into the input (a
+// string's error may sit one past its end). Templates count in their
+// unescaped text, which is at most three times as long (a stray byte
+// becomes a three-byte replacement character), so their ranges may run on.
+void checkRange(const Range& r, size_t limit = gSize + 1) {
   if (r.filename.empty() && r.start.byte == 0 && r.end.byte == 0) return;  // unset
-  check(r.start.byte >= 0 && r.end.byte >= r.start.byte &&
-        static_cast<size_t>(r.end.byte) <= gSize + 1);
+  check(r.start.byte >= 0 && r.end.byte >= r.start.byte && static_cast<size_t>(r.end.byte) <= limit);
 }
 
-void checkDiags(const Diagnostics& diags) {
+void checkDiags(const Diagnostics& diags, size_t limit = gSize + 1) {
   for (const Diagnostic& d : diags) {
     check(!d.summary.empty());
-    if (d.subject) checkRange(*d.subject);
-    if (d.context) checkRange(*d.context);
+    if (d.subject) checkRange(*d.subject, limit);
+    if (d.context) checkRange(*d.context, limit);
   }
 }
+
+void checkExpressionDiags(const Diagnostics& diags) { checkDiags(diags, 3 * gSize + 2); }
 
 // A schema naming some of the body's own properties as attributes and the
 // others as blocks with zero to two labels, so that reading finds things.
@@ -56,8 +60,8 @@ BodySchema schemaFor(const Body& body, uint8_t salt) {
 void useExpression(const Expression& e, const EvalContext& ctx) {
   checkRange(e.GetRange());
   checkRange(e.StartRange());
-  checkDiags(e.Value(nullptr).diags);
-  checkDiags(e.Value(&ctx).diags);
+  checkExpressionDiags(e.Value(nullptr).diags);
+  checkExpressionDiags(e.Value(&ctx).diags);
   for (const Traversal& t : e.Variables()) check(!t.empty());
   Diagnostics diags;
   (void)e.AbsTraversal(diags);
@@ -65,9 +69,9 @@ void useExpression(const Expression& e, const EvalContext& ctx) {
   (void)e.List(diags);
   (void)e.Map(diags);
   if (auto call = e.Call(diags)) {
-    for (const Expression& arg : call->args) checkRange(arg.GetRange());
+    for (const Expression& arg : call->args) checkRange(arg.GetRange(), 3 * gSize + 2);
   }
-  checkDiags(diags);
+  checkExpressionDiags(diags);
 }
 
 void readBody(const Body& body, const EvalContext& ctx, uint8_t salt, int depth) {
