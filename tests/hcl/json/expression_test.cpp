@@ -167,15 +167,25 @@ TEST(JsonExpression, ExpressionsSayWhichSyntaxTheyAre) {
 }
 
 TEST(JsonNavigation, ContextNamesTheObjectsAndArraysAround) {
-  const std::string src = R"({"resource": {"web": [{"tags": {"Name": "x"}, "n": 1}]}, "top": 2})";
-  File file = ParseFile(src, "x.json");
-  auto at = [&](std::string_view needle) {
-    return ContextString(*file.tree, static_cast<int64_t>(src.find(needle)));
+  // The context of the `tru` in each file, as the reference's text writer
+  // names it.
+  struct Case {
+    const char* src;
+    const char* want;
   };
-  EXPECT_EQ(at("\"x\""), "resource.web[0].tags");
-  EXPECT_EQ(at("\"n\""), "resource.web[0]");
-  EXPECT_EQ(at("\"top\""), "");
-  EXPECT_EQ(at("2}"), "");
+  const Case cases[] = {
+      {R"({"resource": {"web": [{"tags": {"Name": tru}}]}})", "resource.web[0].tags"},
+      {R"([{"a": {"b": [1, {"c": tru}]}}])", "[0].a.b[1]"},
+      {R"({"": {"x": {"y": tru}}})", ".x"},
+      {R"({"a b": {"c.d": [[tru]]}})", "a b.c.d[0]"},
+      {R"({"a": [tru]})", "a"},
+      {R"({"top": tru})", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string src = c.src;
+    File file = ParseFile(src, "x.json");
+    EXPECT_EQ(ContextString(*file.tree, static_cast<int64_t>(src.find("tru"))), c.want) << c.src;
+  }
 }
 
 TEST(JsonParser, NestingBeyondTheLimitIsSkippedWithOneDiagnostic) {
