@@ -29,4 +29,10 @@ std::string DecodeString(std::string_view token);
 // a binary exponent within 32 bits.
 bool IsValidNumber(std::string_view token);
 
+// Where a valid Number token's value falls against the reference's floats,
+// whose binary exponent is a 32-bit integer: beyond it a value is an
+// infinity, below it a zero (of the number's sign).
+enum class NumberScale { InRange, Overflow, Underflow };
+NumberScale ScaleOfNumber(std::string_view token);
+
 }  // namespace cw::hcl::json::detail
