@@ -20,21 +20,28 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 python3 "$root/scripts/goldens/parsejson_inputs.py" "$tmp/in" "$count" "$seed" >/dev/null
-declare -A same differ
-for kind in content partial decodeattrs; do same[$kind]=0; differ[$kind]=0; done
+declare -A same differ skipped
+for kind in content partial decodeattrs; do same[$kind]=0; differ[$kind]=0; skipped[$kind]=0; done
 for f in "$tmp"/in/*.json; do
   iconv -f UTF-8 -t UTF-8 "$f" >/dev/null 2>&1 || continue  # see parsejson_parity.sh
   name=in.json
   for kind in content partial decodeattrs; do
     case $kind in
-      content) want=$(timeout 30 "$oracle" content --schema "$schema" --filename $name "$f" 2>/dev/null)
-               got=$("$ours" content "$schema" full $name "$f" 2>&1) ;;
-      partial) want=$(timeout 30 "$oracle" content --schema "$schema" --partial --filename $name "$f" 2>/dev/null)
-               got=$("$ours" content "$schema" partial $name "$f" 2>&1) ;;
-      decodeattrs) want=$(timeout 30 "$oracle" decodeattrs --type '"dynamic"' --vars "$vars" --filename $name "$f" 2>/dev/null)
-                   got=$("$ours" decodeattrs '"dynamic"' "$vars" $name "$f" 2>&1) ;;
+      content) timeout 30 "$oracle" content --schema "$schema" --filename $name "$f" >"$tmp/want" 2>/dev/null
+               status=$?
+               "$ours" content "$schema" full $name "$f" >"$tmp/got" 2>&1 ;;
+      partial) timeout 30 "$oracle" content --schema "$schema" --partial --filename $name "$f" >"$tmp/want" 2>/dev/null
+               status=$?
+               "$ours" content "$schema" partial $name "$f" >"$tmp/got" 2>&1 ;;
+      decodeattrs) timeout 30 "$oracle" decodeattrs --type '"dynamic"' --vars "$vars" --filename $name "$f" >"$tmp/want" 2>/dev/null
+                   status=$?
+                   "$ours" decodeattrs '"dynamic"' "$vars" $name "$f" >"$tmp/got" 2>&1 ;;
     esac
-    if [ "$want" == "$got" ]; then
+    # The oracle spells out every digit of numbers like 1e-147483650 and
+    # times out on them; such inputs are counted apart.
+    if [ $status -ne 0 ]; then
+      skipped[$kind]=$((skipped[$kind] + 1))
+    elif cmp -s "$tmp/want" "$tmp/got"; then
       same[$kind]=$((same[$kind] + 1))
     else
       differ[$kind]=$((differ[$kind] + 1)); echo "$kind differs: ${f##*/}"
@@ -43,5 +50,5 @@ for f in "$tmp"/in/*.json; do
   done
 done
 for kind in content partial decodeattrs; do
-  echo "$kind: ${same[$kind]} identical, ${differ[$kind]} different"
+  echo "$kind: ${same[$kind]} identical, ${differ[$kind]} different, ${skipped[$kind]} where the oracle failed"
 done
