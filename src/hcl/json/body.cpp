@@ -208,11 +208,13 @@ void JsonBody::unpackBlock(const Node& v, std::string_view type, const Range& ty
 
 ContentResult JsonBody::Content(const BodySchema& schema) const {
   Partial p = partial(schema);
+  const NameSet used(std::move(p.used));
+  // Hints name the arguments not set yet, then every block type.
   std::vector<std::string_view> candidates;
   candidates.reserve(schema.attributes.size() + schema.blocks.size());
-  for (const AttributeSchema& s : schema.attributes) candidates.push_back(s.name);
+  for (const AttributeSchema& s : schema.attributes)
+    if (!used.Has(s.name)) candidates.push_back(s.name);
   for (const BlockHeaderSchema& s : schema.blocks) candidates.push_back(s.type);
-  const NameSet used(std::move(p.used));
   for (const ObjectAttr* a : collectDeepAttrs(*value_, nullptr, p.diags)) {
     const std::string_view name = a->Name();
     if (name == kCommentName || used.Has(name)) continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hcl/eval/eval.h"
+#include "hcl/json/literals.h"
 #include "hcl/json/traversal_text.h"
 #include "hcl/syntax/message_text.h"
 #include "hcl/syntax/parser.h"
@@ -39,6 +40,22 @@ bool mayHoldTemplate(std::string_view s) {
 }
 
 EvalResult valueOf(const Node& n, const EvalContext* ctx);
+
+// Numbers beyond the reference's float range become infinities or zeros,
+// as its parser rounds them.
+Value numberValue(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  switch (detail::ScaleOfNumber(text)) {
+    case detail::NumberScale::Overflow:
+      return Value::NumberVal(Number::Infinity(negative));
+    case detail::NumberScale::Underflow:
+      return Value::NumberVal(*Number::Parse(negative ? "-0" : "0"));
+    case detail::NumberScale::InRange:
+      break;
+  }
+  auto num = Number::Parse(text);
+  return num ? Value::NumberVal(*num) : Value::DynamicVal();
+}
 
 EvalResult stringValue(const StringNode& s, const EvalContext* ctx) {
   if (!ctx || !mayHoldTemplate(s.value)) return {Value::StringVal(s.value), {}};
@@ -93,7 +110,8 @@ EvalResult objectValue(const ObjectNode& obj, const EvalContext* ctx) {
     }
     attrs.emplace_back(std::move(k), std::move(value.value));
   }
-  if (!known) return {Value::DynamicVal(), std::move(diags)};
+  // A failed property (or an unknown key) leaves the object's type open.
+  if (!known || diags.HasErrors()) return {Value::DynamicVal(), std::move(diags)};
   return {Value::ObjectVal(std::move(attrs)).WithMarks(marks), std::move(diags)};
 }
 
@@ -101,10 +119,8 @@ EvalResult valueOf(const Node& n, const EvalContext* ctx) {
   switch (n.kind) {
     case Kind::String:
       return stringValue(static_cast<const StringNode&>(n), ctx);
-    case Kind::Number: {
-      auto num = Number::Parse(static_cast<const NumberNode&>(n).text);
-      return {num ? Value::NumberVal(*num) : Value::DynamicVal(), {}};
-    }
+    case Kind::Number:
+      return {numberValue(static_cast<const NumberNode&>(n).text), {}};
     case Kind::Bool:
       return {Value::BoolVal(static_cast<const BoolNode&>(n).value), {}};
     case Kind::Null:
@@ -119,6 +135,7 @@ EvalResult valueOf(const Node& n, const EvalContext* ctx) {
         diags.Append(std::move(r.diags));
         values.push_back(std::move(r.value));
       }
+      if (diags.HasErrors()) return {Value::DynamicVal(), std::move(diags)};
       return {Value::TupleVal(std::move(values)), std::move(diags)};
     }
     case Kind::Object:

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace cw::hcl::json::detail {
 
@@ -20,30 +22,11 @@ int hexValue(unsigned char c) {
 }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Length of the strictly valid UTF-8 sequence at s[i] (no overlong forms, no
-// surrogates, nothing past U+10FFFF), or 0.
-size_t validRuneLength(std::string_view s, size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  auto cont = [&](size_t k) {
-    return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-  };
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    const auto b1 = static_cast<unsigned char>(s[i + 1]);
-    if (b0 == 0xE0 && b1 < 0xA0) return 0;
-    if (b0 == 0xED && b1 > 0x9F) return 0;
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    const auto b1 = static_cast<unsigned char>(s[i + 1]);
-    if (b0 == 0xF0 && b1 < 0x90) return 0;
-    if (b0 == 0xF4 && b1 > 0x8F) return 0;
-    return 4;
-  }
-  return 0;
+// The index of the unescaped quote that closes the content `s`.
+size_t closingQuote(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] != '"') i += s[i] == '\\' ? 2 : 1;
+  return i;
 }
 
 void appendRune(std::string& out, uint32_t cp) {
@@ -80,6 +63,30 @@ int32_t hex4(std::string_view s, size_t i) {
 
 }  // namespace
 
+size_t StrictRuneLength(std::string_view s, size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  auto cont = [&](size_t k) {
+    return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+  };
+  if (b0 < 0x80) return 1;
+  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    if (b0 == 0xE0 && b1 < 0xA0) return 0;
+    if (b0 == 0xED && b1 > 0x9F) return 0;
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    if (b0 == 0xF0 && b1 < 0x90) return 0;
+    if (b0 == 0xF4 && b1 > 0x8F) return 0;
+    return 4;
+  }
+  return 0;
+}
+
 bool CheckString(std::string_view t, bool& needs_decoding, size_t& error_offset) {
   needs_decoding = false;
   size_t i = 1;
@@ -89,7 +96,18 @@ bool CheckString(std::string_view t, bool& needs_decoding, size_t& error_offset)
       return false;
     }
     const auto c = static_cast<unsigned char>(t[i]);
-    if (c == '"') return true;  // the scanner ends the token here
+    if (c == '"') {
+      // A grapheme cluster can carry the closing quote into the token with
+      // text after it; as after any JSON value, only blanks may follow.
+      for (size_t k = i + 1; k < t.size(); ++k) {
+        if (t[k] != ' ' && t[k] != '\t' && t[k] != '\n' && t[k] != '\r') {
+          error_offset = k + 1;
+          return false;
+        }
+      }
+      if (i + 1 != t.size()) needs_decoding = true;
+      return true;
+    }
     if (c < 0x20) {
       error_offset = i + 1;
       return false;
@@ -123,7 +141,7 @@ bool CheckString(std::string_view t, bool& needs_decoding, size_t& error_offset)
       }
     }
     if (c >= 0x80) {
-      const size_t n = validRuneLength(t, i);
+      const size_t n = StrictRuneLength(t, i);
       if (n == 0) {
         needs_decoding = true;
         i++;
@@ -137,8 +155,10 @@ bool CheckString(std::string_view t, bool& needs_decoding, size_t& error_offset)
 }
 
 std::string DecodeString(std::string_view t) {
-  // The content between the quotes (a checked token always has both).
-  std::string_view s = t.substr(1, t.size() - 2);
+  // The content between the quotes (a checked token has both, and at most
+  // blanks after the closing one).
+  std::string_view s = t.substr(1);
+  s = s.substr(0, closingQuote(s));
   std::string out;
   out.reserve(s.size());
   size_t i = 0;
@@ -180,7 +200,7 @@ std::string DecodeString(std::string_view t) {
       i++;
       continue;
     }
-    const size_t n = validRuneLength(s, i);
+    const size_t n = StrictRuneLength(s, i);
     if (n == 0) {
       appendRune(out, kReplacement);
       i++;
@@ -192,11 +212,30 @@ std::string DecodeString(std::string_view t) {
   return out;
 }
 
-bool IsValidNumber(std::string_view t) {
+namespace {
+
+// A number token split as the reference's float parser reads it: the
+// mantissa's significant digits (all digits, the point removed, leading
+// zeros dropped) and the decimal exponent that scales them.
+struct DecimalParts {
+  size_t sigCount = 0;  // 0 for a zero mantissa
+  std::string lead;     // up to 18 leading significant digits
+  size_t fracDigits = 0;
+  int64_t exp = 0;
+
+  // log2 of the mantissa, from its leading digits: exact enough except for
+  // a mantissa within 1e-15 of a power of two, far from any real input.
+  double Log2Mantissa() const {
+    return std::log2(std::strtod(lead.c_str(), nullptr)) +
+           static_cast<double>(sigCount - lead.size()) * std::log2(10.0);
+  }
+};
+
+// JSON's number grammar, and an exponent that fits in 64 bits.
+std::optional<DecimalParts> splitNumber(std::string_view t) {
   size_t i = 0;
   if (i < t.size() && t[i] == '-') i++;
-  if (i >= t.size() || !isDigit(static_cast<unsigned char>(t[i]))) return false;
-  // The mantissa's digits, for the size of its binary form.
+  if (i >= t.size() || !isDigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
   const size_t intStart = i;
   if (t[i] == '0') {
     i++;
@@ -208,73 +247,74 @@ bool IsValidNumber(std::string_view t) {
   if (i < t.size() && t[i] == '.') {
     i++;
     fracStart = i;
-    if (i >= t.size() || !isDigit(static_cast<unsigned char>(t[i]))) return false;
+    if (i >= t.size() || !isDigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
     while (i < t.size() && isDigit(static_cast<unsigned char>(t[i]))) i++;
     fracEnd = i;
   }
-  bool hasExp = false;
-  bool expNegative = false;
-  size_t expStart = i, expEnd = i;
+  DecimalParts parts;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    hasExp = true;
     i++;
+    bool negative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-      expNegative = t[i] == '-';
+      negative = t[i] == '-';
       i++;
     }
-    expStart = i;
-    if (i >= t.size() || !isDigit(static_cast<unsigned char>(t[i]))) return false;
-    while (i < t.size() && isDigit(static_cast<unsigned char>(t[i]))) i++;
-    expEnd = i;
-  }
-  if (i != t.size()) return false;
-
-  // The exponent must fit in a signed 64-bit integer.
-  int64_t exp = 0;
-  if (hasExp) {
+    if (i >= t.size() || !isDigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
     constexpr uint64_t kMagnitudeLimit = uint64_t{1} << 63;  // |INT64_MIN|
     uint64_t magnitude = 0;
-    for (size_t k = expStart; k < expEnd; ++k) {
-      const auto d = static_cast<uint64_t>(t[k] - '0');
-      if (magnitude > (kMagnitudeLimit - d) / 10) return false;
+    while (i < t.size() && isDigit(static_cast<unsigned char>(t[i]))) {
+      const auto d = static_cast<uint64_t>(t[i] - '0');
+      if (magnitude > (kMagnitudeLimit - d) / 10) return std::nullopt;
       magnitude = magnitude * 10 + d;
+      i++;
     }
-    if (!expNegative && magnitude == kMagnitudeLimit) return false;
-    exp = expNegative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    if (!negative && magnitude == kMagnitudeLimit) return std::nullopt;
+    parts.exp = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
   }
-
-  // A zero mantissa is zero whatever the exponent.
-  std::string_view intDigits = t.substr(intStart, intEnd - intStart);
-  std::string_view fracDigits = t.substr(fracStart, fracEnd - fracStart);
-  size_t firstSig = std::string_view::npos;
-  size_t sigCount = 0;  // digits from the first non-zero one to the end of the mantissa
-  std::string lead;     // up to 18 leading significant digits
-  auto scanDigits = [&](std::string_view ds) {
-    for (char d : ds) {
-      if (firstSig == std::string_view::npos && d == '0') continue;
-      if (firstSig == std::string_view::npos) firstSig = 0;
-      sigCount++;
-      if (lead.size() < 18) lead += d;
+  if (i != t.size()) return std::nullopt;
+  parts.fracDigits = fracEnd - fracStart;
+  auto scan = [&](std::string_view digits) {
+    for (char d : digits) {
+      if (parts.sigCount == 0 && d == '0') continue;
+      parts.sigCount++;
+      if (parts.lead.size() < 18) parts.lead += d;
     }
   };
-  scanDigits(intDigits);
-  scanDigits(fracDigits);
-  if (sigCount == 0) return true;
+  scan(t.substr(intStart, intEnd - intStart));
+  scan(t.substr(fracStart, fracEnd - fracStart));
+  return parts;
+}
 
-  // The binary exponent of mantissa * 10^(exp - fraction digits) is the
-  // mantissa's bit length plus the decimal exponent; it must fit in 32 bits.
-  // The bit length comes from the leading digits; it is exact except for a
-  // mantissa within 1e-15 of a power of two, far from any real input.
-  const double leadValue = std::strtod(lead.c_str(), nullptr);
-  const double log2Mantissa =
-      std::log2(leadValue) + static_cast<double>(sigCount - lead.size()) * std::log2(10.0);
-  // The text's length bounds the other terms far below 2^40, so an
-  // exponent beyond that decides alone (and the sum cannot overflow).
+constexpr int64_t kMinExp = std::numeric_limits<int32_t>::min();
+constexpr int64_t kMaxExp = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
+bool IsValidNumber(std::string_view t) {
+  const std::optional<DecimalParts> parts = splitNumber(t);
+  if (!parts) return false;
+  if (parts->sigCount == 0) return true;  // zero, whatever the exponent
+  // The parser first places the mantissa's bits with the decimal exponent
+  // as a power of two (the power of five comes after): that binary exponent
+  // must fit in 32 bits. The text's length keeps the other terms far below
+  // 2^40, so an exponent beyond that decides alone.
   constexpr int64_t kFar = int64_t{1} << 40;
-  if (exp > kFar || exp < -kFar) return false;
-  const auto bitLength = static_cast<int64_t>(std::floor(log2Mantissa)) + 1;
-  const int64_t exp2 = bitLength - static_cast<int64_t>(fracDigits.size()) + exp;
-  return exp2 >= std::numeric_limits<int32_t>::min() && exp2 <= std::numeric_limits<int32_t>::max();
+  if (parts->exp > kFar || parts->exp < -kFar) return false;
+  const auto bitLength = static_cast<int64_t>(std::floor(parts->Log2Mantissa())) + 1;
+  const int64_t exp2 = bitLength - static_cast<int64_t>(parts->fracDigits) + parts->exp;
+  return exp2 >= kMinExp && exp2 <= kMaxExp;
+}
+
+NumberScale ScaleOfNumber(std::string_view t) {
+  const std::optional<DecimalParts> parts = splitNumber(t);
+  if (!parts || parts->sigCount == 0) return NumberScale::InRange;
+  const double log2Value =
+      parts->Log2Mantissa() +
+      (static_cast<double>(parts->exp) - static_cast<double>(parts->fracDigits)) * std::log2(10.0);
+  const double binaryExponent = std::floor(log2Value) + 1;
+  if (binaryExponent > static_cast<double>(kMaxExp)) return NumberScale::Overflow;
+  if (binaryExponent < static_cast<double>(kMinExp)) return NumberScale::Underflow;
+  return NumberScale::InRange;
 }
 
 }  // namespace cw::hcl::json::detail

@@ -1,6 +1,7 @@
 // The JSON parser: tokens to a tree of values, recovering after errors as the reference does.
 #include "hcl/json/parser.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ class Parser {
   Parser(std::string_view src, FileName filename, Tree& tree, Diagnostics& diags)
       : sc_(src, filename), tree_(tree), diags_(diags) {}
 
-  // The root value (never null) and whether anything was left after it.
+  // The root value (never null). Text after a value that parsed cleanly is
+  // an error of its own.
   const Node* ParseRoot() {
     const Node* root = parseValue();
     if (diags_.empty() && sc_.Peek().type != TokenType::Eof) {

@@ -1,6 +1,9 @@
 // The JSON scanner: token boundaries and positions.
 #include "hcl/json/scanner.h"
 
+#include <algorithm>
+
+#include "hcl/json/literals.h"
 #include "hcl/syntax/pos.h"
 
 namespace cw::hcl::json::detail {
@@ -42,6 +45,48 @@ void Scanner::skipSpace() {
   }
 }
 
+// A string runs to its closing quote. The content advances a grapheme
+// cluster at a time (a column each), so a quote that a cluster takes in
+// (after a prepended mark, say) does not close the string; a backslash and
+// the character it escapes are a column each; a control character or the
+// end of the text ends the token early, and the parser then reports the
+// string as invalid.
+void Scanner::scanString() {
+  const size_t start = i_;
+  Pos end = pos_;
+  size_t j = i_ + 1;
+  end.column++;
+  bool escaping = false;
+  while (j < src_.size()) {
+    const auto b = static_cast<unsigned char>(src_[j]);
+    if (b < 0x20) break;
+    size_t len;
+    if (escaping) {
+      escaping = false;
+      len = std::max<size_t>(1, StrictRuneLength(src_, j));
+    } else if (b == '"') {
+      j++;
+      end.column++;
+      break;
+    } else if (b == '\\') {
+      escaping = true;
+      len = 1;
+    } else if (b < 0x80 && (j + 1 == src_.size() || static_cast<unsigned char>(src_[j + 1]) < 0x80)) {
+      len = 1;
+    } else {
+      len = FirstGraphemeClusterLength(src_.substr(j));
+    }
+    j += len;
+    end.column++;
+  }
+  end.byte += static_cast<int32_t>(j - start);
+  next_.type = TokenType::String;
+  next_.bytes = src_.substr(start, j - start);
+  next_.range = Range{filename_, pos_, end};
+  i_ = j;
+  pos_ = end;
+}
+
 void Scanner::scan() {
   if (!stopped_) skipSpace();
   const size_t start = i_;
@@ -72,32 +117,7 @@ void Scanner::scan() {
     case ',': return ascii(TokenType::Comma, i_ + 1);
     case ':': return ascii(TokenType::Colon, i_ + 1);
     case '=': return ascii(TokenType::Equals, i_ + 1);
-    case '"': {
-      // To the closing quote; a control character or the end of the text
-      // ends the token early (the parser then reports the string as invalid).
-      size_t j = i_ + 1;
-      bool plain = true;
-      while (j < src_.size()) {
-        const auto b = static_cast<unsigned char>(src_[j]);
-        if (b == '"') {
-          j++;
-          break;
-        }
-        if (b < 0x20) break;
-        if (b == '\\') {
-          if (j + 1 >= src_.size() || static_cast<unsigned char>(src_[j + 1]) < 0x20) {
-            j++;
-            break;
-          }
-          j += 2;
-          continue;
-        }
-        if (b >= 0x80) plain = false;
-        j++;
-      }
-      if (plain) return ascii(TokenType::String, j);
-      return finish(TokenType::String, j, AdvancePos(startPos, src_.substr(start, j - start)));
-    }
+    case '"': return scanString();
     default:
       break;
   }

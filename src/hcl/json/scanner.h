@@ -47,6 +47,7 @@ class Scanner {
  private:
   void scan();
   void skipSpace();
+  void scanString();
 
   std::string_view src_;
   FileName filename_;

@@ -392,7 +392,7 @@ class Scanner {
     const unsigned char c = at(p_);
     bool& lineStart = stack_.back().lineStart;
     if (c == '$' || c == '%') {
-      if (p_ + 1 >= n_) return failRest();
+      if (p_ + 1 >= n_) return stuckTemplateText(mode);
       if (at(p_ + 1) == '{') {
         lineStart = false;
         return pushSequence(c == '$' ? TokenType::TemplateInterp : TokenType::TemplateControl);
@@ -437,8 +437,17 @@ class Scanner {
       lineStart = false;
       return emit(TokenType::StringLit, i - p_);
     }
-    if (c == '\r') return failRest();
+    if (c == '\r') return stuckTemplateText(mode);
     emit(TokenType::BadUTF8, 1);
+  }
+
+  // Where template text cannot go on (a "$" or "%" at the very end, a lone
+  // carriage return): a heredoc's rest is invalid, but the rest of a bare
+  // template, which has no closing marker to wait for, is literal text.
+  void stuckTemplateText(Mode mode) {
+    if (mode != Mode::Bare) return failRest();
+    stack_.back().lineStart = false;
+    emit(TokenType::StringLit, n_ - p_);
   }
 
   // A heredoc ends at a line holding only its marker, give or take white

@@ -114,4 +114,45 @@ Pos AdvancePos(Pos pos, std::string_view text) {
   return pos;
 }
 
+size_t FirstGraphemeClusterLength(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  if (n == 0) return 0;
+  // The first character, and the break state primed with it as AdvancePos
+  // primes it at the start of a text.
+  int32_t prev;
+  utf8proc_int32_t state = 0;
+  size_t i;
+  if (s[0] < 0x80) {
+    if (s[0] == '\r' && n > 1 && s[1] == '\n') return 2;
+    if (s[0] == '\n') return 1;
+    prev = s[0];
+    i = 1;
+  } else {
+    const int len = LooseUTF8Length(text);
+    if (len < 2) return 1;
+    prev = strictCodePoint(s, len);
+    if (prev < 0) prev = kOrdinary;
+    utf8proc_grapheme_break_stateful(0, prev, &state);
+    i = static_cast<size_t>(len);
+  }
+  while (i < n) {
+    const unsigned char b = s[i];
+    if (b < 0x80) {
+      if (b == '\n' || prev < 0x80 || utf8proc_grapheme_break_stateful(prev, b, &state)) break;
+      prev = b;
+      i++;
+      continue;
+    }
+    const int len = LooseUTF8Length(text.substr(i));
+    if (len < 2) break;
+    int32_t cp = strictCodePoint(s + i, len);
+    if (cp < 0) cp = kOrdinary;
+    if (utf8proc_grapheme_break_stateful(prev, cp, &state)) break;
+    prev = cp;
+    i += static_cast<size_t>(len);
+  }
+  return i;
+}
+
 }  // namespace cw::hcl

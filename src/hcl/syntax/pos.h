@@ -1,6 +1,7 @@
 // Moving a source position over text: lines, grapheme-cluster columns, bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +17,10 @@ namespace cw::hcl {
 // even when the sequence is overlong or a surrogate. Clusters never extend past the
 // ends of `text`, so the result depends only on `text`.
 Pos AdvancePos(Pos start, std::string_view text);
+
+// Byte length of the grapheme cluster that starts `text`, by the same rules
+// as AdvancePos (a stray byte is a cluster of its own); 0 for empty text.
+size_t FirstGraphemeClusterLength(std::string_view text);
 
 // Length of the UTF-8 sequence at s[0] under the lexer's loose rules (a lead
 // byte C0..F7 followed by the right number of continuation bytes), or 0 when

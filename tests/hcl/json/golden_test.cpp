@@ -1,0 +1,106 @@
+// JSON syntax against the oracle's goldens: parser diagnostics, bodies read against schemas, attribute values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "eval_testfuncs.h"
+#include "hcl/json/parser.h"
+#include "oracle_documents.h"
+#include "oracle_json.h"
+#include "value_json.h"
+
+namespace cw::hcl::json {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGolden = fs::path(CW_SOURCE_DIR) / "tests" / "golden";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The inputs of a golden folder: NAME.json files that are not outputs.
+std::vector<fs::path> inputs(const fs::path& dir, std::vector<std::string> outputSuffixes) {
+  std::vector<fs::path> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".json" || name == "vars.json") continue;
+    bool isOutput = false;
+    for (const std::string& s : outputSuffixes)
+      isOutput = isOutput || (name.size() > s.size() && name.ends_with(s));
+    if (!isOutput) out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+fs::path withSuffix(const fs::path& input, const std::string& suffix) {
+  return input.parent_path() / (input.stem().string() + suffix);
+}
+
+TEST(JsonGolden, ParserDiagnosticsMatchTheOracle) {
+  size_t n = 0;
+  for (const char* sub : {"cases", "generated"}) {
+    for (const fs::path& in : inputs(kGolden / "parsejson" / sub, {".parsejson.json"})) {
+      const std::string src = readFile(in);
+      const File file = ParseFile(src, "test.hcl.json");
+      std::string got = "{\"diagnostics\":";
+      hcltool::AppendDiagnostics(got, file.diags);
+      got += "}\n";
+      EXPECT_EQ(got, readFile(withSuffix(in, ".parsejson.json"))) << in;
+      ++n;
+    }
+  }
+  EXPECT_GT(n, 100u);
+}
+
+TEST(JsonGolden, BodyContentMatchesTheOracle) {
+  size_t n = 0;
+  for (const fs::path& in : inputs(kGolden / "json_content", {".content.json", ".partial.json"})) {
+    const auto schema = testing::ParseSchema(readFile(withSuffix(in, ".schema")));
+    ASSERT_TRUE(schema) << in;
+    const File file = ParseFile(readFile(in), in.filename().string());
+    EXPECT_EQ(testing::ContentDocument(file, *schema, false), readFile(withSuffix(in, ".content.json")))
+        << in;
+    EXPECT_EQ(testing::ContentDocument(file, *schema, true), readFile(withSuffix(in, ".partial.json")))
+        << in;
+    ++n;
+  }
+  EXPECT_GT(n, 10u);
+}
+
+TEST(JsonGolden, AttributeValuesMatchTheOracle) {
+  const fs::path dir = kGolden / "json_decodeattrs";
+  EvalContext ctx;
+  ctx.Variables();
+  std::string error;
+  ASSERT_TRUE(hcltool::AddVariablesFromJson(readFile(dir / "vars.json"), ctx, &error)) << error;
+  hcltool::AddTestFunctions(ctx);
+  size_t n = 0;
+  for (const fs::path& in : inputs(dir, {".decodeattrs.json"})) {
+    auto typeJson = hcltool::ParseJsonPreservingNumbers(readFile(withSuffix(in, ".type")), &error);
+    ASSERT_TRUE(typeJson) << error;
+    auto type = hcltool::ParseTypeJson(*typeJson);
+    ASSERT_TRUE(type.ok()) << in;
+    const File file = ParseFile(readFile(in), in.filename().string());
+    EXPECT_EQ(testing::DecodeAttrsDocument(file, *type, ctx),
+              readFile(withSuffix(in, ".decodeattrs.json")))
+        << in;
+    ++n;
+  }
+  EXPECT_GT(n, 10u);
+}
+
+}  // namespace
+}  // namespace cw::hcl::json
