@@ -86,7 +86,7 @@ TEST(JsonGolden, AttributeValuesMatchTheOracle) {
   ctx.Variables();
   std::string error;
   ASSERT_TRUE(hcltool::AddVariablesFromJson(readFile(dir / "vars.json"), ctx, &error)) << error;
-  hcltool::AddTestFunctions(ctx);
+  hcltool::AddFunctions(ctx);
   size_t n = 0;
   for (const fs::path& in : inputs(dir, {".decodeattrs.json"})) {
     auto typeJson = hcltool::ParseJsonPreservingNumbers(readFile(withSuffix(in, ".type")), &error);

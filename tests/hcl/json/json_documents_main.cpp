@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     EvalContext ctx;
     ctx.Variables();
     if (!hcltool::AddVariablesFromJson(aux, ctx, &error)) return 2;
-    hcltool::AddTestFunctions(ctx);
+    hcltool::AddFunctions(ctx);
     std::cout << json::testing::DecodeAttrsDocument(file, *type, ctx);
     return 0;
   }
