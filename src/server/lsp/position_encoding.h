@@ -29,8 +29,8 @@ PositionEncoding ChoosePositionEncoding(std::span<const std::string> offered);
 // that character's start. Past the end of its line, a position keeps its distance from the
 // line's end in both directions, and a line past the end of the text is left as it is, so
 // that such positions survive a round trip unchanged. Bytes that are not valid UTF-8 (the
-// protocol layer never lets them in) count as one character each. Keeps a view of `text`,
-// which must outlive the converter.
+// protocol layer never lets them in) still convert: a malformed sequence is one character. Keeps a
+// view of `text`, which must outlive the converter.
 class TextPositions {
  public:
   TextPositions(std::string_view text, PositionEncoding encoding);

@@ -109,5 +109,57 @@ TEST(StateTest, FormattingAnUnchangedOrBrokenDocumentStillSendsOneEdit) {
       state.TextDocumentFormatting(log.get(), 3, "file:///w/never-opened.hcl").result.empty());
 }
 
+TEST(StateTest, AnswersNameTheDocumentByTheUriItWasSentUnder) {
+  CapturedLog log;
+  State state;
+  const std::string text = "locals {\n  b = 1\n}\nx = local.b\n";
+  // Both spellings name /w/copperwick.hcl; answers follow the one of the latest text.
+  for (const char* uri : {"file://localhost/w/copperwick.hcl", "file:///w/copperwick.hcl"}) {
+    SCOPED_TRACE(uri);
+    state.UpdateDocument(log.get(), uri, text);
+    const std::string other =
+        uri[7] == 'l' ? "file:///w/copperwick.hcl" : "file://localhost/w/copperwick.hcl";
+    auto refs = state.TextDocumentReferences(log.get(), 1, other, {3, 10}, true).result;
+    ASSERT_TRUE(refs);
+    for (const lsp::Location& l : *refs) EXPECT_EQ(l.uri, uri);
+    EXPECT_EQ(state.Definition(log.get(), 2, other, {3, 10}).result.uri, uri);
+    auto edit = state.TextDocumentRename(log.get(), 3, other, {3, 10}, "c").result;
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->changes.begin()->first, uri);
+  }
+}
+
+TEST(StateTest, PositionsCountInTheAgreedEncoding) {
+  // "日本" is 6 bytes and 2 UTF-16 units; the emoji 4 bytes and 2 units.
+  const std::string text = "locals {\n  b = 1\n}\nx = \"日本${local.b}\"\ny = \"😀\"";
+  struct Case {
+    lsp::PositionEncoding encoding;
+    uint32_t nameStart;  // of "b" in local.b on line 3
+    uint32_t lastLineEnd;
+  };
+  const Case cases[] = {{lsp::PositionEncoding::Utf16, 15, 8},
+                        {lsp::PositionEncoding::Utf8, 19, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(lsp::EncodingName(c.encoding)));
+    CapturedLog log;
+    State state;
+    state.SetPositionEncoding(c.encoding);
+    const char* uri = "file:///w/copperwick.hcl";
+    state.OpenDocument(log.get(), uri, text);
+    const lsp::Range name{{3, c.nameStart}, {3, c.nameStart + 1}};
+    auto prepared = state.PrepareRename(log.get(), 1, uri, {3, c.nameStart}).result;
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->range, name);
+    EXPECT_EQ(state.Definition(log.get(), 2, uri, {3, c.nameStart}).result.range,
+              (lsp::Range{{1, 2}, {1, 3}}));
+    auto edit = state.TextDocumentRename(log.get(), 3, uri, {3, c.nameStart}, "c").result;
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->changes.begin()->second.back().range, name);
+    auto format = state.TextDocumentFormatting(log.get(), 4, uri).result;
+    ASSERT_EQ(format.size(), 1u);
+    EXPECT_EQ(format[0].range.end, (lsp::Position{4, c.lastLineEnd}));
+  }
+}
+
 }  // namespace
 }  // namespace cw::server
