@@ -83,12 +83,12 @@ lsp::HoverResponse State::Hover(logger::Logger& log, const lsp::RequestId& id,
 lsp::DefinitionResponse State::Definition(logger::Logger& log, const lsp::RequestId& id,
                                           const std::string& uri, lsp::Position clientPos) {
   const auto [fileName, store] = lookup(uri);
-  // Nothing to jump to: the answer points back at the request's own position.
-  if (store == nullptr) return {lsp::ResponseTo(id), lsp::Location{uri, {clientPos, clientPos}}};
+  // Nothing to jump to: the answer points back at the request's own position, as sent.
+  const lsp::DefinitionResponse empty{lsp::ResponseTo(id),
+                                      lsp::Location{uri, {clientPos, clientPos}}};
+  if (store == nullptr) return empty;
   const lsp::TextPositions client = positions(*store);
   const lsp::Position pos = client.ToServer(clientPos);
-  const lsp::Position echo = client.ToClient(pos);
-  const lsp::DefinitionResponse empty{lsp::ResponseTo(id), lsp::Location{uri, {echo, echo}}};
   log.Debug("Definition requested", "uri", uri, "position", pos);
   if (!CanRename(*store)) return empty;
   auto [target, context] = GetDefinitionTargetWithContext(log, *store, pos);
