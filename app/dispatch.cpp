@@ -41,8 +41,8 @@ void initialize(logger::Logger& log, ResponseWriter& writer, server::State& stat
   log.Debug("Initialized");
 }
 
-void shutdown(logger::Logger& log, ResponseWriter& writer, Session& session,
-              std::string_view contents) {
+void onShutdown(logger::Logger& log, ResponseWriter& writer, Session& session,
+                std::string_view contents) {
   lsp::Request req;
   (void)lsp::Decode(contents, req);
   session.shutdownRequested = true;
@@ -51,7 +51,7 @@ void shutdown(logger::Logger& log, ResponseWriter& writer, Session& session,
   writeResponse(log, writer, lsp::NullResponse{lsp::ResponseTo(*req.id)});
 }
 
-void exit(logger::Logger& log, Session& session) {
+void onExit(logger::Logger& log, Session& session) {
   // An exit without a shutdown before it means the client went away abruptly.
   session.exitStatus = session.shutdownRequested ? 0 : 1;
   log.Debug("Exit requested", "status", *session.exitStatus);
@@ -186,9 +186,9 @@ void handleMessage(logger::Logger& log, ResponseWriter& writer, server::State& s
     if (method == "initialize") {
       initialize(log, writer, state, contents);
     } else if (method == "shutdown") {
-      shutdown(log, writer, session, contents);
+      onShutdown(log, writer, session, contents);
     } else if (method == "exit") {
-      exit(log, session);
+      onExit(log, session);
     } else if (method == "textDocument/didOpen") {
       didOpen(log, writer, state, contents);
     } else if (method == "textDocument/didChange") {

@@ -119,13 +119,14 @@ TEST(StateTest, AnswersNameTheDocumentByTheUriItWasSentUnder) {
     state.UpdateDocument(log.get(), uri, text);
     const std::string other =
         uri[7] == 'l' ? "file:///w/copperwick.hcl" : "file://localhost/w/copperwick.hcl";
-    auto refs = state.TextDocumentReferences(log.get(), 1, other, {3, 10}, true).result;
-    ASSERT_TRUE(refs);
-    for (const lsp::Location& l : *refs) EXPECT_EQ(l.uri, uri);
+    const lsp::ReferencesResponse refs =
+        state.TextDocumentReferences(log.get(), 1, other, {3, 10}, true);
+    ASSERT_TRUE(refs.result);
+    for (const lsp::Location& l : *refs.result) EXPECT_EQ(l.uri, uri);
     EXPECT_EQ(state.Definition(log.get(), 2, other, {3, 10}).result.uri, uri);
-    auto edit = state.TextDocumentRename(log.get(), 3, other, {3, 10}, "c").result;
-    ASSERT_TRUE(edit);
-    EXPECT_EQ(edit->changes.begin()->first, uri);
+    const lsp::RenameResponse renamed = state.TextDocumentRename(log.get(), 3, other, {3, 10}, "c");
+    ASSERT_TRUE(renamed.result);
+    EXPECT_EQ(renamed.result->changes.begin()->first, uri);
   }
 }
 
@@ -147,17 +148,19 @@ TEST(StateTest, PositionsCountInTheAgreedEncoding) {
     const char* uri = "file:///w/copperwick.hcl";
     state.OpenDocument(log.get(), uri, text);
     const lsp::Range name{{3, c.nameStart}, {3, c.nameStart + 1}};
-    auto prepared = state.PrepareRename(log.get(), 1, uri, {3, c.nameStart}).result;
-    ASSERT_TRUE(prepared);
-    EXPECT_EQ(prepared->range, name);
+    const lsp::PrepareRenameResponse prepared =
+        state.PrepareRename(log.get(), 1, uri, {3, c.nameStart});
+    ASSERT_TRUE(prepared.result);
+    EXPECT_EQ(prepared.result->range, name);
     EXPECT_EQ(state.Definition(log.get(), 2, uri, {3, c.nameStart}).result.range,
               (lsp::Range{{1, 2}, {1, 3}}));
-    auto edit = state.TextDocumentRename(log.get(), 3, uri, {3, c.nameStart}, "c").result;
-    ASSERT_TRUE(edit);
-    EXPECT_EQ(edit->changes.begin()->second.back().range, name);
-    auto format = state.TextDocumentFormatting(log.get(), 4, uri).result;
-    ASSERT_EQ(format.size(), 1u);
-    EXPECT_EQ(format[0].range.end, (lsp::Position{4, c.lastLineEnd}));
+    const lsp::RenameResponse renamed =
+        state.TextDocumentRename(log.get(), 3, uri, {3, c.nameStart}, "c");
+    ASSERT_TRUE(renamed.result);
+    EXPECT_EQ(renamed.result->changes.begin()->second.back().range, name);
+    const lsp::FormatResponse format = state.TextDocumentFormatting(log.get(), 4, uri);
+    ASSERT_EQ(format.result.size(), 1u);
+    EXPECT_EQ(format.result[0].range.end, (lsp::Position{4, c.lastLineEnd}));
   }
 }
 
