@@ -99,7 +99,9 @@ void CheckCompletion(const CheckedDocument& doc, lsp::Position pos,
     Require(range.start == lsp::Position{pos.line, 0} && range.end.line == pos.line,
             "completion edit replaces its line up to the cursor");
     const lsp::Position cursor = doc.lines.Snap(pos);
-    if (doc.lines.OffsetOf(cursor)) {
+    if (pos.line > doc.lines.LastLine()) {
+      Require(range.end == pos, "completion edit below the document ends at the cursor");
+    } else if (doc.lines.OffsetOf(cursor)) {
       Require(range.end == cursor && doc.lines.Contains(range),
               "completion edit ends at the cursor, on a character boundary");
     } else {
