@@ -8,6 +8,14 @@ namespace {
 
 using logger::Err;
 
+// A request sent without an id is a notification: the client expects no answer, and one it
+// did not ask for would be matched against nothing. Such a message is logged and dropped.
+bool answerable(logger::Logger& log, std::string_view method, const lsp::Request& req) {
+  if (req.id) return true;
+  log.Debug("Dropping request without an id", "method", method);
+  return false;
+}
+
 void publish(logger::Logger& log, ResponseWriter& writer, const std::string& uri,
              std::vector<lsp::Diagnostic> diagnostics) {
   lsp::PublishDiagnosticsNotification n;
@@ -16,16 +24,37 @@ void publish(logger::Logger& log, ResponseWriter& writer, const std::string& uri
   writeResponse(log, writer, n);
 }
 
-void initialize(logger::Logger& log, ResponseWriter& writer, std::string_view contents) {
+void initialize(logger::Logger& log, ResponseWriter& writer, server::State& state,
+                std::string_view contents) {
   lsp::InitializeRequest req;
   if (auto err = lsp::Decode(contents, req)) {
     log.Error("Failed to parse initialize request", "err", Err{*err});
   }
+  if (!answerable(log, "initialize", req)) return;
   // A client that sends no clientInfo is logged with an empty name and version.
   const lsp::ClientInfo info = req.params.clientInfo.value_or(lsp::ClientInfo{});
   log.Debug("Connected", "Name", info.name, "Version", info.version);
-  writeResponse(log, writer, lsp::NewInitializeResponse(req.id));
+  const lsp::PositionEncoding encoding =
+      lsp::ChoosePositionEncoding(req.params.capabilities.general.positionEncodings);
+  state.SetPositionEncoding(encoding);
+  writeResponse(log, writer, lsp::NewInitializeResponse(*req.id, encoding));
   log.Debug("Initialized");
+}
+
+void onShutdown(logger::Logger& log, ResponseWriter& writer, Session& session,
+                std::string_view contents) {
+  lsp::Request req;
+  (void)lsp::Decode(contents, req);
+  session.shutdownRequested = true;
+  log.Debug("Shutdown requested");
+  if (!answerable(log, "shutdown", req)) return;
+  writeResponse(log, writer, lsp::NullResponse{lsp::ResponseTo(*req.id)});
+}
+
+void onExit(logger::Logger& log, Session& session) {
+  // An exit without a shutdown before it means the client went away abruptly.
+  session.exitStatus = session.shutdownRequested ? 0 : 1;
+  log.Debug("Exit requested", "status", *session.exitStatus);
 }
 
 void didOpen(logger::Logger& log, ResponseWriter& writer, server::State& state,
@@ -63,9 +92,10 @@ void hover(logger::Logger& log, ResponseWriter& writer, server::State& state,
   if (auto err = lsp::Decode(contents, req)) {
     log.Debug("Failed to parse hover request", "error", Err{*err});
   }
+  if (!answerable(log, "textDocument/hover", req)) return;
   const auto& p = req.params;
   log.Debug("Hover", "URI", p.textDocument.uri, "Position", p.position);
-  writeResponse(log, writer, state.Hover(log, req.id, p.textDocument.uri, p.position));
+  writeResponse(log, writer, state.Hover(log, *req.id, p.textDocument.uri, p.position));
 }
 
 void definition(logger::Logger& log, ResponseWriter& writer, server::State& state,
@@ -74,9 +104,10 @@ void definition(logger::Logger& log, ResponseWriter& writer, server::State& stat
   if (auto err = lsp::Decode(contents, req)) {
     log.Error("Failed to parse definition request", "error", Err{*err});
   }
+  if (!answerable(log, "textDocument/definition", req)) return;
   const auto& p = req.params;
   log.Debug("Definition", "URI", p.textDocument.uri, "Position", p.position);
-  writeResponse(log, writer, state.Definition(log, req.id, p.textDocument.uri, p.position));
+  writeResponse(log, writer, state.Definition(log, *req.id, p.textDocument.uri, p.position));
 }
 
 void completion(logger::Logger& log, ResponseWriter& writer, server::State& state,
@@ -85,10 +116,11 @@ void completion(logger::Logger& log, ResponseWriter& writer, server::State& stat
   if (auto err = lsp::Decode(contents, req)) {
     log.Error("Failed to parse completion request", "error", Err{*err});
   }
+  if (!answerable(log, "textDocument/completion", req)) return;
   const auto& p = req.params;
   log.Debug("Completion", "URI", p.textDocument.uri, "Position", p.position);
   lsp::CompletionResponse response =
-      state.TextDocumentCompletion(log, req.id, p.textDocument.uri, p.position);
+      state.TextDocumentCompletion(log, *req.id, p.textDocument.uri, p.position);
   log.Debug("Completion response", "Response", response);
   writeResponse(log, writer, response);
 }
@@ -99,9 +131,10 @@ void formatting(logger::Logger& log, ResponseWriter& writer, server::State& stat
   if (auto err = lsp::Decode(contents, req)) {
     log.Error("Failed to parse format request", "error", Err{*err});
   }
+  if (!answerable(log, "textDocument/formatting", req)) return;
   const auto& uri = req.params.textDocument.uri;
   log.Debug("Formatting", "URI", uri);
-  writeResponse(log, writer, state.TextDocumentFormatting(log, req.id, uri));
+  writeResponse(log, writer, state.TextDocumentFormatting(log, *req.id, uri));
 }
 
 void references(logger::Logger& log, ResponseWriter& writer, server::State& state,
@@ -110,11 +143,12 @@ void references(logger::Logger& log, ResponseWriter& writer, server::State& stat
   if (auto err = lsp::Decode(contents, req)) {
     log.Error("Failed to parse references request", "error", Err{*err});
   }
+  if (!answerable(log, "textDocument/references", req)) return;
   const auto& p = req.params;
   log.Debug("References", "URI", p.textDocument.uri, "Position", p.position, "IncludeDeclaration",
             p.context.includeDeclaration);
   writeResponse(log, writer,
-                state.TextDocumentReferences(log, req.id, p.textDocument.uri, p.position,
+                state.TextDocumentReferences(log, *req.id, p.textDocument.uri, p.position,
                                              p.context.includeDeclaration));
 }
 
@@ -124,9 +158,10 @@ void prepareRename(logger::Logger& log, ResponseWriter& writer, server::State& s
   if (auto err = lsp::Decode(contents, req)) {
     log.Error("Failed to parse prepare rename request", "error", Err{*err});
   }
+  if (!answerable(log, "textDocument/prepareRename", req)) return;
   const auto& p = req.params;
   log.Debug("Prepare rename", "URI", p.textDocument.uri, "Position", p.position);
-  writeResponse(log, writer, state.PrepareRename(log, req.id, p.textDocument.uri, p.position));
+  writeResponse(log, writer, state.PrepareRename(log, *req.id, p.textDocument.uri, p.position));
 }
 
 void rename(logger::Logger& log, ResponseWriter& writer, server::State& state,
@@ -135,20 +170,25 @@ void rename(logger::Logger& log, ResponseWriter& writer, server::State& state,
   if (auto err = lsp::Decode(contents, req)) {
     log.Error("Failed to parse rename request", "error", Err{*err});
   }
+  if (!answerable(log, "textDocument/rename", req)) return;
   const auto& p = req.params;
   log.Debug("Rename", "URI", p.textDocument.uri, "Position", p.position, "NewName", p.newName);
   writeResponse(log, writer,
-                state.TextDocumentRename(log, req.id, p.textDocument.uri, p.position, p.newName));
+                state.TextDocumentRename(log, *req.id, p.textDocument.uri, p.position, p.newName));
 }
 
 }  // namespace
 
 void handleMessage(logger::Logger& log, ResponseWriter& writer, server::State& state,
-                   std::string_view method, std::string_view contents) {
+                   Session& session, std::string_view method, std::string_view contents) {
   log.Debug("Received msg", "method", method, "contents", contents);
   try {
     if (method == "initialize") {
-      initialize(log, writer, contents);
+      initialize(log, writer, state, contents);
+    } else if (method == "shutdown") {
+      onShutdown(log, writer, session, contents);
+    } else if (method == "exit") {
+      onExit(log, session);
     } else if (method == "textDocument/didOpen") {
       didOpen(log, writer, state, contents);
     } else if (method == "textDocument/didChange") {

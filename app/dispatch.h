@@ -28,10 +28,18 @@ void writeResponse(logger::Logger& log, ResponseWriter& writer, const Message& m
     log.Error("Failed to write response", "error", logger::Err{*err});
 }
 
+// The connection's lifecycle, as far as the main loop needs it.
+struct Session {
+  bool shutdownRequested = false;  // "shutdown" has been received
+  std::optional<int> exitStatus;   // set by "exit": 0 after a shutdown, 1 without one
+};
+
 // Handles one message: logs it, decodes the record of a handled method (going on with what
-// was decoded when that fails), asks `state`, and writes the answer. Methods that are not
-// handled are ignored after the debug line. Never throws.
+// was decoded when that fails), asks `state`, and writes the answer, with the request's id as
+// the client wrote it. A request without an id gets no answer. "shutdown" is answered with a
+// null result; "exit" sets the session's exit status, after which the caller stops reading.
+// Other methods that are not handled are ignored after the debug line. Never throws.
 void handleMessage(logger::Logger& log, ResponseWriter& writer, server::State& state,
-                   std::string_view method, std::string_view contents);
+                   Session& session, std::string_view method, std::string_view contents);
 
 }  // namespace cw::app

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, tests, benchmarks and fuzzers need.
-# Idempotent: apt-get runs only when a package is missing.
+# Idempotent: apt-get runs only when a package is missing. The check is one dpkg-query
+# for all packages, so that serve.sh (run on every editor start) stays quick.
 set -euo pipefail
 
 packages=(
@@ -10,13 +11,16 @@ packages=(
   nlohmann-json3-dev libre2-dev libssl-dev libutf8proc-dev
   libgmp-dev libmpfr-dev libyaml-dev zlib1g-dev libcurl4-openssl-dev libcrypt-dev
   python3
+  neovim
 )
 
+declare -A installed=()
+while read -r name status; do
+  if [[ $status == ii ]]; then installed[${name%%:*}]=1; fi
+done < <(dpkg-query -W -f='${binary:Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

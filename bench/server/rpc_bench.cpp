@@ -48,8 +48,8 @@ void BM_ScanAndDecode(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
 }
-// The largest stays under the frame limit (64 KiB with header and JSON).
-BENCHMARK(BM_ScanAndDecode)->Arg(256)->Arg(8 << 10)->Arg(48 << 10);
+// From a keystroke in a small unit to a document of a few MiB.
+BENCHMARK(BM_ScanAndDecode)->Arg(256)->Arg(8 << 10)->Arg(48 << 10)->Arg(1 << 20);
 
 // The answer side: a response wrapped in its header.
 void BM_Encode(benchmark::State& state) {

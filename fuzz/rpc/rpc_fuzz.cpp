@@ -57,10 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         offset += n;
         return static_cast<std::ptrdiff_t>(n);
       },
-      // A small limit reaches the "too long" path with short inputs.
-      size % 2 ? 512 : cw::rpc::kMaxFrameSize);
+      // A small limit reaches the path that reads past an oversized frame with short inputs.
+      size % 2 ? 512 : cw::rpc::kMaxContentLength);
   size_t consumed = 0;
   while (scanner.Scan()) {
+    if (scanner.Skipped()) {
+      if (!scanner.Token().empty() || *scanner.Skipped() <= 512) __builtin_trap();
+      continue;
+    }
     std::string_view token = scanner.Token();
     consumed += token.size();
     if (consumed > input.size()) __builtin_trap();

@@ -17,9 +17,10 @@ void Require(bool ok, const char* property) {
 }
 
 CheckedDocument::CheckedDocument(std::string_view text, bool stored, std::string requestUri,
-                                 std::string documentUri, server::FileType kind)
+                                 std::string documentUri, server::FileType kind,
+                                 lsp::PositionEncoding encoding)
     : text(stored ? text : std::string_view()),
-      lines(this->text),
+      lines(this->text, encoding),
       stored(stored),
       requestUri(std::move(requestUri)),
       documentUri(std::move(documentUri)),
@@ -44,17 +45,17 @@ bool isValidIdentifier(std::string_view name) {
 }
 
 bool isWordByte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '.';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.';
 }
 
-// The word completion filters by: word bytes on both sides of the cursor, nothing when the
-// cursor is past its line's end.
+// The word completion filters by: word bytes on both sides of the cursor (taken at the start
+// of the character it is in), nothing when the cursor is past its line's end.
 std::string_view cursorWord(const CheckedDocument& doc, lsp::Position pos) {
-  const std::optional<size_t> at = doc.lines.OffsetOf(pos);
+  const std::optional<size_t> at = doc.lines.OffsetOf(doc.lines.Snap(pos));
   if (!at) return {};
-  const size_t lineStart = *at - pos.character;
-  const size_t lineEnd = lineStart + doc.lines.LineLength(pos.line);
+  const size_t lineStart = doc.lines.LineStart(pos.line);
+  const size_t lineEnd = doc.lines.LineEnd(pos.line);
   size_t start = *at;
   while (start > lineStart && isWordByte(doc.text[start - 1])) --start;
   size_t end = *at;
@@ -94,9 +95,19 @@ void CheckCompletion(const CheckedDocument& doc, lsp::Position pos,
     const lsp::CompletionItem& item = answer.result[next++];
     Require(item.label == entry.label, "completion keeps its table's order");
     Require(item.textEdit.has_value(), "completion item has an edit");
-    const lsp::Range lineUpToCursor{lsp::Position{pos.line, 0}, pos};
-    Require(item.textEdit->range == lineUpToCursor,
+    const lsp::Range& range = item.textEdit->range;
+    Require(range.start == lsp::Position{pos.line, 0} && range.end.line == pos.line,
             "completion edit replaces its line up to the cursor");
+    const lsp::Position cursor = doc.lines.Snap(pos);
+    if (pos.line > doc.lines.LastLine()) {
+      Require(range.end == pos, "completion edit below the document ends at the cursor");
+    } else if (doc.lines.OffsetOf(cursor)) {
+      Require(range.end == cursor && doc.lines.Contains(range),
+              "completion edit ends at the cursor, on a character boundary");
+    } else {
+      Require(range.end.character > doc.lines.LineLength(pos.line),
+              "completion edit past the line's end stays past it");
+    }
   }
   Require(next == answer.result.size(), "completion offers only entries matching the word");
 }

@@ -18,13 +18,13 @@ void Require(bool ok, const char* property);
 // The document the answers are about, as the session left it.
 struct CheckedDocument {
   CheckedDocument(std::string_view text, bool stored, std::string requestUri,
-                  std::string documentUri, server::FileType kind);
+                  std::string documentUri, server::FileType kind, lsp::PositionEncoding encoding);
 
-  std::string_view text;  // empty when the server stored nothing
-  DocumentLines lines;
-  bool stored;             // the server holds a text for requestUri
-  std::string requestUri;  // the URI the requests name
-  std::string documentUri; // the URI the server names the same file by in its answers
+  std::string_view text;    // empty when the server stored nothing
+  DocumentLines lines;      // in the client's units: every range must lie on their boundaries
+  bool stored;              // the server holds a text for requestUri
+  std::string requestUri;   // the URI the requests name
+  std::string documentUri;  // the URI the server names the same file by in its answers
   server::FileType kind;
 
   // Definition, references and rename work on unit files and files of no known kind.

@@ -1,7 +1,8 @@
-// libFuzzer target: one input is one editing session. A document is opened under one of the
-// server's file kinds (or left unopened), every feature is asked at a few positions, the text
-// is replaced by a second one (formatted, renamed or hand-edited) and asked again. Every
-// answer is checked against the text the server holds and encoded as it would be sent.
+// libFuzzer target: one input is one editing session. A client that counts positions in UTF-16
+// or in UTF-8 opens a document under one of the server's file kinds (or leaves it unopened),
+// asks every feature at a few positions, replaces the text by a second one (formatted, renamed
+// or hand-edited) and asks again. Every answer is checked against the text the server holds,
+// in the client's units, and encoded as it would be sent.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,12 +39,9 @@ class Session {
   // Until the first store, the plan's text is only in the editor.
   explicit Session(const fuzz::SessionPlan& plan) : plan_(plan), text_(plan.text) {
     if (plan.name.isFile) {
-      const std::optional<std::string> fileName = server::FileNameFromURI(plan.name.uri);
-      Require(fileName.has_value(), "a file URI names a file");
-      documentUri_ = server::URIFromFileName(*fileName);
-    } else {
-      documentUri_ = plan.name.uri;
+      Require(server::FileNameFromURI(plan.name.uri).has_value(), "a file URI names a file");
     }
+    state_.SetPositionEncoding(plan.encoding);
   }
 
   void Store(const std::string& text, bool throughOpen) {
@@ -65,8 +63,9 @@ class Session {
       Require(store->document == text_, "the stored text is the text sent");
       Require(store->fileType == plan_.name.kind, "the file kind follows the base name");
     }
-    const fuzz::CheckedDocument doc(text_, stored_, plan_.name.uri, documentUri_,
-                                    plan_.name.kind);
+    // Answers name the document by the URI it was sent under, however that spells it.
+    const fuzz::CheckedDocument doc(text_, stored_, plan_.name.uri, plan_.name.uri, plan_.name.kind,
+                                    plan_.encoding);
     logger::Logger& log = discardingLog();
     const std::string& uri = plan_.name.uri;
 
@@ -78,7 +77,7 @@ class Session {
 
     renamed_.reset();
     for (const fuzz::RequestSpot& spot : plan_.requests) {
-      const lsp::Position pos = fuzz::ResolvePosition(spot, text_);
+      const lsp::Position pos = fuzz::ResolvePosition(spot, text_, plan_.encoding);
 
       const lsp::HoverResponse hover = state_.Hover(log, nextId_, uri, pos);
       fuzz::CheckEnvelope(hover.response, nextId_++);
@@ -145,7 +144,6 @@ class Session {
 
   const fuzz::SessionPlan& plan_;
   server::State state_;
-  std::string documentUri_;
   std::string text_;
   bool stored_ = false;
   int64_t nextId_ = 1;
@@ -162,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (plan.opened) session.Store(plan.text, plan.throughOpen);
   session.AskEverything();
   if (const std::optional<std::string> second = session.SecondText()) {
-    // The editor sends every change as the whole new text.
-    session.Store(*second, false);
+    // The editor sends every change as the whole new text, in valid UTF-8.
+    session.Store(fuzz::ValidUtf8(*second), false);
     session.AskEverything();
   }
   return 0;

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "document_lines.h"
 #include "server/cw/state.h"
 
@@ -48,8 +50,8 @@ std::string derivedControls(std::string_view text) {
 }
 
 bool isNameByte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '-';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
 }
 
 }  // namespace
@@ -66,6 +68,8 @@ SessionPlan DecodeSession(std::string_view input) {
   }
   const auto at = [&](size_t i) { return static_cast<uint8_t>(controls[i]); };
 
+  plan.text = ValidUtf8(plan.text);
+  plan.encoding = (at(1) & 0x20) != 0 ? lsp::PositionEncoding::Utf8 : lsp::PositionEncoding::Utf16;
   plan.name = chooseName(at(0));
   plan.opened = (at(1) & 3) != 0;
   plan.throughOpen = (at(1) & 4) != 0;
@@ -74,15 +78,16 @@ SessionPlan DecodeSession(std::string_view input) {
   plan.editShape = at(3);
   for (size_t r = 0; r < kRequestCount; ++r) {
     const size_t b = 4 + 5 * r;
-    plan.requests[r] = RequestSpot{at(b), static_cast<uint16_t>(at(b + 1) << 8 | at(b + 2)),
-                                   at(b + 3), at(b + 4)};
+    plan.requests[r] =
+        RequestSpot{at(b), static_cast<uint16_t>(at(b + 1) << 8 | at(b + 2)), at(b + 3), at(b + 4)};
   }
   return plan;
 }
 
-lsp::Position ResolvePosition(const RequestSpot& spot, std::string_view text) {
+lsp::Position ResolvePosition(const RequestSpot& spot, std::string_view text,
+                              lsp::PositionEncoding encoding) {
   constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
-  const DocumentLines lines(text);
+  const DocumentLines lines(text, encoding);
   const lsp::Position at = lines.PositionOf(spot.value % (text.size() + 1));
   switch (spot.mode % 8) {
     case 4:  // at or past the end of the line
@@ -135,6 +140,13 @@ std::string EditText(const SessionPlan& plan, std::string_view text) {
     out.erase(start, length);
   }
   return out;
+}
+
+std::string ValidUtf8(std::string_view text) {
+  // The JSON writer's replacing mode is the same repair the server applies to a message body.
+  return nlohmann::json::parse(nlohmann::json(std::string(text))
+                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+      .get<std::string>();
 }
 
 }  // namespace cw::fuzz

@@ -5,7 +5,8 @@
 // derived from it, so plain configuration files work as seeds.
 //   [0]      file choice (low bits) and, in bit 7, a second spelling of its URI
 //   [1]      session: bits 0-1 zero = never opened; bit 2 = through OpenDocument rather than
-//            UpdateDocument; bits 3-4 = the second text (none, formatted, renamed, edited)
+//            UpdateDocument; bits 3-4 = the second text (none, formatted, renamed, edited);
+//            bit 5 = the client counts positions in UTF-8 rather than UTF-16
 //   [2] [3]  the edit: where it starts (scaled to the text), its length, and in bit 7 of
 //            [3] whether the span is typed again (duplicated) rather than deleted
 //   then kRequestCount requests of 5 bytes: position mode, a 16-bit value, a small delta,
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "server/cw/store.h"
+#include "server/lsp/position_encoding.h"
 #include "server/lsp/protocol.h"
 
 namespace cw::fuzz {
@@ -25,7 +27,7 @@ namespace cw::fuzz {
 // One of the names a document can be opened under, and the kind the server must give it.
 struct DocumentName {
   std::string uri;
-  bool isFile = true;             // a `file` URI the server stores
+  bool isFile = true;  // a `file` URI the server stores
   server::FileType kind = server::FileType::Unknown;
 };
 
@@ -43,7 +45,8 @@ inline constexpr size_t kRequestCount = 4;
 inline constexpr size_t kControlBytes = 4 + 5 * kRequestCount;
 
 struct SessionPlan {
-  std::string text;
+  std::string text;  // valid UTF-8, as the protocol delivers every text
+  lsp::PositionEncoding encoding = lsp::PositionEncoding::Utf16;
   DocumentName name;
   bool opened = true;
   bool throughOpen = true;
@@ -55,16 +58,21 @@ struct SessionPlan {
 
 SessionPlan DecodeSession(std::string_view input);
 
-// The position a request aims at in `text`: mostly a byte offset of the text or a reference
-// to a local, otherwise the end of a line, past the end of a line or of the document, or near
-// 2^32-1.
-lsp::Position ResolvePosition(const RequestSpot& spot, std::string_view text);
+// The position, in the client's units, a request aims at in `text`: mostly the character at a
+// byte offset of the text or a reference to a local, otherwise the end of a line, past the end
+// of a line or of the document, or near 2^32-1 (the last two may fall inside a character).
+lsp::Position ResolvePosition(const RequestSpot& spot, std::string_view text,
+                              lsp::PositionEncoding encoding);
 
 // The new name a rename asks for: a name-like word of the text, a valid or an invalid name
 // from a table, or any few bytes of the text.
 std::string ResolveNewName(const RequestSpot& spot, std::string_view text);
 
 // `text` after the plan's edit: a span deleted, or typed a second time right after itself.
+// The span is counted in bytes, so it may cut a character: see ValidUtf8.
 std::string EditText(const SessionPlan& plan, std::string_view text);
+
+// `text` as the protocol delivers it: each byte that is not part of valid UTF-8 replaced.
+std::string ValidUtf8(std::string_view text);
 
 }  // namespace cw::fuzz

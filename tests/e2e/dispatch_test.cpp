@@ -56,6 +56,9 @@ const std::set<std::string> kDispatchMessages = {"Received msg",
                                                  "Prepare rename",
                                                  "Rename",
                                                  "Failed to write response",
+                                                 "Dropping request without an id",
+                                                 "Shutdown requested",
+                                                 "Exit requested",
                                                  "Failed to parse initialize request",
                                                  "Failed to parse didOpen request",
                                                  "Failed to parse didChange request",
@@ -118,9 +121,9 @@ TEST(Dispatch, EachMethodLogsItsLinesAndWritesItsAnswer) {
        request("initialize", "1", ""),
        {"DEBUG Connected Name,Version", "DEBUG Initialized"},
        1},
-      {"initialize that fails to decode",
+      {"initialize with an id that is neither a number nor a string",
        "initialize",
-       request("initialize", "\"1\"", ""),
+       request("initialize", "{}", ""),
        {"ERROR Failed to parse initialize request err", "DEBUG Connected Name,Version",
         "DEBUG Initialized"},
        1},
@@ -154,7 +157,7 @@ TEST(Dispatch, EachMethodLogsItsLinesAndWritesItsAnswer) {
        1},
       {"hover that fails to decode logs at debug",
        "textDocument/hover",
-       request("textDocument/hover", "\"2\"", kPos),
+       request("textDocument/hover", "[2]", kPos),
        {"DEBUG Failed to parse hover request error", "DEBUG Hover URI,Position"},
        1},
       {"definition",
@@ -174,7 +177,7 @@ TEST(Dispatch, EachMethodLogsItsLinesAndWritesItsAnswer) {
        1},
       {"completion that fails to decode",
        "textDocument/completion",
-       request("textDocument/completion", "4.5", kPos),
+       request("textDocument/completion", "false", kPos),
        {"ERROR Failed to parse completion request error", "DEBUG Completion URI,Position",
         "DEBUG Completion response Response"},
        1},
@@ -226,14 +229,25 @@ TEST(Dispatch, EachMethodLogsItsLinesAndWritesItsAnswer) {
        {},
        0},
       {"method names are case-sensitive", "Initialize", request("Initialize", "9", ""), {}, 0},
-      {"shutdown", "shutdown", R"({"jsonrpc":"2.0","id":10,"method":"shutdown"})", {}, 0},
+      {"request without an id is not answered",
+       "textDocument/hover",
+       R"({"jsonrpc":"2.0","method":"textDocument/hover","params":{)" + std::string(kPos) + "}}",
+       {"DEBUG Dropping request without an id method"},
+       0},
+      {"shutdown",
+       "shutdown",
+       R"({"jsonrpc":"2.0","id":10,"method":"shutdown"})",
+       {"DEBUG Shutdown requested"},
+       1},
+      {"exit", "exit", R"({"jsonrpc":"2.0","method":"exit"})", {"DEBUG Exit requested status"}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingLogger log;
     RecordingWriter out;
     server::State state;
-    handleMessage(log, out, state, c.method, c.body);
+    Session session;
+    handleMessage(log, out, state, session, c.method, c.body);
     std::vector<std::string> want = {"DEBUG Received msg method,contents"};
     want.insert(want.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(dispatchLines(log), want);
@@ -247,18 +261,22 @@ TEST(Dispatch, LoggedValuesAndAnswersFollowTheRequest) {
   RecordingLogger log;
   RecordingWriter out;
   server::State state;
+  Session session;
   const std::string body =
       R"({"jsonrpc":"2.0","id":"x","method":"initialize","params":{"clientInfo":{"name":"nvim","version":"0.9.5"}}})";
-  handleMessage(log, out, state, "initialize", body);
+  handleMessage(log, out, state, session, "initialize", body);
   ASSERT_EQ(out.frames.size(), 1u);
-  EXPECT_NE(out.frames[0].find(R"(},"id":0,"jsonrpc":"2.0"})"), std::string::npos) << out.frames[0];
-  ASSERT_EQ(log.records.size(), 4u);
+  EXPECT_NE(out.frames[0].find(R"(},"id":"x","jsonrpc":"2.0"})"), std::string::npos)
+      << out.frames[0];
+  // A string id is a valid id: no decoding failure is logged.
+  ASSERT_EQ(log.records.size(), 3u);
   EXPECT_EQ(log.records[0]["method"], "initialize");
-  EXPECT_EQ(log.records[2]["Name"], "nvim");
-  EXPECT_EQ(log.records[2]["Version"], "0.9.5");
+  EXPECT_EQ(log.records[1]["Name"], "nvim");
+  EXPECT_EQ(log.records[1]["Version"], "0.9.5");
 
   RecordingLogger log2;
-  handleMessage(log2, out, state, "textDocument/hover", request("textDocument/hover", "2", kPos));
+  handleMessage(log2, out, state, session, "textDocument/hover",
+                request("textDocument/hover", "2", kPos));
   bool found = false;
   for (const Json& r : log2.records) {
     if (r["msg"] == "Hover") {
@@ -270,12 +288,63 @@ TEST(Dispatch, LoggedValuesAndAnswersFollowTheRequest) {
   EXPECT_TRUE(found);
 }
 
+TEST(Dispatch, AnswersEchoTheIdAsTheClientWroteIt) {
+  struct Case {
+    const char* id;
+    const char* echoed;
+  };
+  const std::vector<Case> cases = {
+      {"7", R"("id":7,)"},
+      {"0", R"("id":0,)"},
+      {R"("req-7")", R"("id":"req-7",)"},
+      {R"("")", R"("id":"",)"},
+      {"18446744073709551615", R"("id":18446744073709551615,)"},
+      {"null", R"("id":null,)"},
+      {"true", R"("id":null,)"},  // not an id JSON-RPC allows: answered, with a null id
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    RecordingLogger log;
+    RecordingWriter out;
+    server::State state;
+    Session session;
+    handleMessage(log, out, state, session, "textDocument/hover",
+                  request("textDocument/hover", c.id, kPos));
+    ASSERT_EQ(out.frames.size(), 1u);
+    EXPECT_NE(out.frames[0].find(c.echoed), std::string::npos) << out.frames[0];
+  }
+}
+
+TEST(Dispatch, ExitStatusTellsWhetherShutdownCameFirst) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> methods;
+    std::optional<int> status;
+  };
+  const std::vector<Case> cases = {
+      {"shutdown then exit", {"shutdown", "exit"}, 0},
+      {"exit alone", {"exit"}, 1},
+      {"shutdown alone keeps running", {"shutdown"}, std::nullopt},
+      {"requests after shutdown do not undo it", {"shutdown", "initialize", "exit"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingLogger log;
+    RecordingWriter out;
+    server::State state;
+    Session session;
+    for (const char* m : c.methods) handleMessage(log, out, state, session, m, request(m, "1", ""));
+    EXPECT_EQ(session.exitStatus, c.status);
+  }
+}
+
 TEST(Dispatch, FailedWriteIsLoggedAndNotRetried) {
   RecordingLogger log;
   RecordingWriter out;
   out.fail = true;
   server::State state;
-  handleMessage(log, out, state, "initialize", request("initialize", "1", ""));
+  Session session;
+  handleMessage(log, out, state, session, "initialize", request("initialize", "1", ""));
   EXPECT_EQ(dispatchLines(log), (std::vector<std::string>{
                                     "DEBUG Received msg method,contents",
                                     "DEBUG Connected Name,Version",

@@ -66,7 +66,10 @@ bool LspClient::Start(const ServerOptions& options) {
   std::vector<char*> envp;
   for (auto& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<char*> argv = {binary.data(), nullptr};
+  std::vector<std::string> args = options.args;
+  std::vector<char*> argv = {binary.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   int inPipe[2], outPipe[2], errPipe[2];
   if (::pipe2(inPipe, O_CLOEXEC) != 0) return false;
@@ -122,8 +125,12 @@ bool LspClient::Notify(std::string_view method, const Json& params) {
 
 int64_t LspClient::Request(std::string_view method, const Json& params) {
   int64_t id = nextId_++;
-  Send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+  RequestWithId(id, method, params);
   return id;
+}
+
+bool LspClient::RequestWithId(const Json& id, std::string_view method, const Json& params) {
+  return Send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
 }
 
 // Reads whatever the server has written, up to the deadline; false at end of output or
@@ -165,7 +172,7 @@ std::optional<Json> LspClient::ReadMessage(std::chrono::milliseconds timeout) {
   return Json::parse(frame->substr(frame->find(kSeparator) + kSeparator.size()), nullptr, false);
 }
 
-std::optional<Json> LspClient::AwaitResponse(int64_t id, std::vector<Json>* notifications,
+std::optional<Json> LspClient::AwaitResponse(const Json& id, std::vector<Json>* notifications,
                                              std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

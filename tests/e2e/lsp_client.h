@@ -25,7 +25,8 @@ using namespace std::chrono_literals;
 // variables of the test process; CW_LS_LOG and CW_LS_LOG_LEVEL are always removed first.
 struct ServerOptions {
   std::map<std::string, std::optional<std::string>> env;
-  std::string binary;  // empty: the copperwick-ls built with the tests
+  std::string binary;             // empty: the copperwick-ls built with the tests
+  std::vector<std::string> args;  // command-line arguments after the program name
 };
 
 // Frames `body` as the server expects: "Content-Length: <bytes>\r\n\r\n<body>".
@@ -49,6 +50,8 @@ class LspClient {
   bool Notify(std::string_view method, const Json& params);
   // Sends a request with the next numeric id and returns that id.
   int64_t Request(std::string_view method, const Json& params);
+  // Sends a request with the given id (a number or a string).
+  bool RequestWithId(const Json& id, std::string_view method, const Json& params);
 
   // The next whole frame (header included) written by the server, or nullopt when none
   // arrives within `timeout` or the server closed its output.
@@ -57,7 +60,7 @@ class LspClient {
   std::optional<Json> ReadMessage(std::chrono::milliseconds timeout = 30s);
   // Reads messages until the response to `id`; notifications met on the way are kept in
   // `notifications` (when given).
-  std::optional<Json> AwaitResponse(int64_t id, std::vector<Json>* notifications = nullptr,
+  std::optional<Json> AwaitResponse(const Json& id, std::vector<Json>* notifications = nullptr,
                                     std::chrono::milliseconds timeout = 30s);
 
   // Closes the server's standard input (end of input).

@@ -79,8 +79,6 @@ TEST_F(Server, InitializeAnswerIsByteForByte) {
 TEST_F(Server, UnhandledMethodsGetNoAnswerAndTheServerKeepsRunning) {
   LspClient c;
   ASSERT_TRUE(c.Start(withEnv({{"CW_LS_LOG", logPath().string()}, {"CW_LS_LOG_LEVEL", "debug"}})));
-  c.Request("shutdown", nullptr);
-  c.Notify("exit", nullptr);
   c.Request("workspace/symbol", Json{{"query", "x"}});
   c.Notify("initialized", Json::object());
   c.Notify("textDocument/didClose", Json{{"textDocument", {{"uri", "file:///x/copperwick.hcl"}}}});
@@ -100,22 +98,25 @@ TEST_F(Server, UnhandledMethodsGetNoAnswerAndTheServerKeepsRunning) {
                             "DEBUG Received msg method,contents",
                             "DEBUG Received msg method,contents",
                             "DEBUG Received msg method,contents",
-                            "DEBUG Received msg method,contents",
-                            "DEBUG Received msg method,contents",
                             "DEBUG Connected Name,Version",
                             "DEBUG Initialized ",
                         }));
 }
 
-TEST_F(Server, EndOfInputEndsWithStatusZero) {
+TEST_F(Server, EndOfInputEndsWithStatusZeroAndSaysWhyWhenCutShort) {
   struct Case {
     const char* name;
     std::string input;
+    const char* logged;  // on standard error; nullptr: nothing
   };
   const std::vector<Case> cases = {
-      {"nothing sent", ""},
-      {"input ends inside a frame", "Content-Length: 40\r\n\r\n{\"jsonrpc\":"},
-      {"framing error", "Content-Length: 2\r\nX-Other: 1\r\n\r\n{}"},
+      {"nothing sent", "", nullptr},
+      {"input ends inside a frame", "Content-Length: 40\r\n\r\n{\"jsonrpc\":",
+       "level=WARN msg=\"Input ended inside a message\" bytes=33"},
+      {"unreadable length", "Content-Length: x\r\n\r\n{}",
+       "level=ERROR msg=\"Stopped reading input\" error=\"invalid content length"},
+      {"no Content-Length", "Content-Type: text/plain\r\n\r\n{}",
+       "level=ERROR msg=\"Stopped reading input\" error=\"header block without Content-Length\""},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -126,37 +127,12 @@ TEST_F(Server, EndOfInputEndsWithStatusZero) {
     EXPECT_EQ(c.Wait(), 0);
     EXPECT_EQ(c.ReadFrame(1s), std::nullopt);
     EXPECT_EQ(c.PendingOutput(), "");
-  }
-}
-
-// A whole frame of `total` bytes holding an initialize request with id 7.
-std::string initializeFrameOfSize(size_t total) {
-  std::string head = R"({"jsonrpc":"2.0","id":7,"method":"initialize","params":{"pad":")";
-  std::string tail = R"("}})";
-  size_t header = std::string("Content-Length: 65000\r\n\r\n").size();
-  return Frame(head + std::string(total - header - head.size() - tail.size(), 'x') + tail);
-}
-
-TEST_F(Server, FrameLimitIsTheWholeFrame) {
-  {
-    LspClient c;
-    ASSERT_TRUE(c.Start());
-    std::string frame = initializeFrameOfSize(65536);
-    ASSERT_EQ(frame.size(), 65536u);
-    c.SendRaw(frame);
-    std::optional<Json> answer = c.ReadMessage();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ((*answer)["id"], 7);
-    c.CloseStdin();
-    EXPECT_EQ(c.Wait(), 0);
-  }
-  {
-    // One byte more ends the server on its own, without an answer, even with input left.
-    LspClient c;
-    ASSERT_TRUE(c.Start());
-    c.SendRaw(initializeFrameOfSize(65537));
-    EXPECT_EQ(c.Wait(), 0);
-    EXPECT_EQ(c.ReadFrame(1s), std::nullopt);
+    if (k.logged) {
+      EXPECT_NE(c.Stderr().find(k.logged), std::string::npos) << c.Stderr();
+    } else {
+      EXPECT_EQ(c.Stderr().find("level=WARN"), std::string::npos) << c.Stderr();
+      EXPECT_EQ(c.Stderr().find("level=ERROR"), std::string::npos) << c.Stderr();
+    }
   }
 }
 
@@ -193,7 +169,7 @@ TEST_F(Server, WithoutLogFileTextLinesGoToStandardErrorOnly) {
   ASSERT_TRUE(c.Start(withEnv({{"CW_LS_LOG_LEVEL", "verbose"}})));
   int64_t id = c.Request("initialize", kInitParams);
   ASSERT_TRUE(c.AwaitResponse(id));
-  c.Request("shutdown", nullptr);
+  c.Request("workspace/symbol", Json{{"query", "x"}});
   c.CloseStdin();
   EXPECT_EQ(c.Wait(), 0);
   EXPECT_EQ(c.ReadFrame(1s), std::nullopt);
@@ -242,23 +218,6 @@ TEST_F(Server, DocumentNotificationsPublishOneDiagnosticsListPerText) {
   }
   int64_t id = c.Request("initialize", kInitParams);
   EXPECT_TRUE(c.AwaitResponse(id));
-  c.CloseStdin();
-  EXPECT_EQ(c.Wait(), 0);
-}
-
-TEST_F(Server, RequestWithUnreadableIdIsAnsweredWithIdZero) {
-  LspClient c;
-  ASSERT_TRUE(c.Start());
-  c.Send(Json{{"jsonrpc", "2.0"},
-              {"id", "req-1"},
-              {"method", "textDocument/definition"},
-              {"params",
-               {{"textDocument", {{"uri", "file:///w/copperwick.hcl"}}},
-                {"position", {{"line", 3}, {"character", 4}}}}}});
-  EXPECT_EQ(
-      c.ReadFrame(),
-      Frame(
-          R"({"id":0,"jsonrpc":"2.0","result":{"uri":"file:///w/copperwick.hcl","range":{"start":{"line":3,"character":4},"end":{"line":3,"character":4}}}})"));
   c.CloseStdin();
   EXPECT_EQ(c.Wait(), 0);
 }

@@ -42,7 +42,8 @@ hcl::Pos PositionMap::ToHCL(lsp::Position p) const {
   const int64_t at = std::min<int64_t>(start + p.character, end);
   // The lexer skips a leading byte order mark without giving it a column.
   if (start == 0 && text_.substr(0, 3) == kByteOrderMark) start = std::min<int64_t>(3, at);
-  const std::string_view before = text_.substr(static_cast<size_t>(start), static_cast<size_t>(at - start));
+  const std::string_view before =
+      text_.substr(static_cast<size_t>(start), static_cast<size_t>(at - start));
   return hcl::Pos{line, hcl::AdvancePos(hcl::Pos{line, 1, 0}, before).column, 0};
 }
 
@@ -58,9 +59,18 @@ lsp::Range PositionMap::FromHCL(const hcl::Range& r) const {
 }
 
 hcl::Range TraverseAttrIdentRange(const hcl::Traverser& step) {
+  // The name ends the step, and usually follows its dot directly; but blanks, line breaks
+  // and comments may stand between the two, so the name is measured back from the end.
   hcl::Range r = step.range;
-  r.start.column += 1;
-  r.start.byte += 1;
+  const auto nameBytes =
+      static_cast<int32_t>(std::min<size_t>(step.name.size(), std::numeric_limits<int32_t>::max()));
+  if (r.end.byte - nameBytes <= r.start.byte) {
+    r.start.column += 1;
+    r.start.byte += 1;
+    return r;
+  }
+  const int32_t nameColumns = hcl::AdvancePos(hcl::Pos{1, 1, 0}, step.name).column - 1;
+  r.start = hcl::Pos{r.end.line, r.end.column - nameColumns, r.end.byte - nameBytes};
   return r;
 }
 

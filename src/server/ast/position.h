@@ -37,8 +37,10 @@ class PositionMap {
   std::vector<int64_t> lineStarts_;  // byte offset of each line's first byte
 };
 
-// The range of an attribute step's name alone: the step's range (which
-// begins at its dot) with the start moved one column and one byte right.
+// The range of an attribute step's name alone: the end of the step's range
+// (which begins at its dot), as long as the name. Where the name follows the
+// dot directly, that is the step's range with the start moved one column and
+// one byte right.
 hcl::Range TraverseAttrIdentRange(const hcl::Traverser& step);
 
 }  // namespace cw::ast

@@ -4,7 +4,6 @@
 #include "server/ast/indexed_ast.h"
 #include "server/ast/position.h"
 #include "server/cw/rename.h"
-#include "server/cw/state.h"
 
 namespace cw::server {
 
@@ -55,7 +54,7 @@ std::optional<lsp::Location> FindLocalDefinition(logger::Logger& log, const Stor
   RenameTarget target = GetRenameTarget(log, store, position);
   if (target.context != kContextLocal || target.name != name) return std::nullopt;
   for (const Occurrence& o : FindAllOccurrences(target, fileName, store)) {
-    if (o.isDefinition) return lsp::Location{URIFromFileName(fileName), o.range};
+    if (o.isDefinition) return lsp::Location{store.uri, o.range};
   }
   return std::nullopt;
 }

@@ -2,7 +2,6 @@
 #include "server/cw/references.h"
 
 #include "server/cw/rename.h"
-#include "server/cw/state.h"
 
 namespace cw::server {
 
@@ -14,7 +13,7 @@ std::vector<lsp::Location> GetReferences(logger::Logger& log, const Store& store
   std::vector<lsp::Location> out;
   for (const Occurrence& o : FindAllOccurrences(target, fileName, store)) {
     if (o.isDefinition && !includeDeclaration) continue;
-    out.push_back(lsp::Location{URIFromFileName(o.file), o.range});
+    out.push_back(lsp::Location{store.uri, o.range});
   }
   return out;
 }

@@ -8,7 +8,6 @@
 #include "server/ast/indexed_ast.h"
 #include "server/ast/position.h"
 #include "server/ast/walk.h"
-#include "server/cw/state.h"
 
 namespace cw::server {
 
@@ -109,7 +108,7 @@ std::optional<lsp::WorkspaceEdit> GetRenameEdits(logger::Logger& log, const Stor
   if (occurrences.empty()) return std::nullopt;
   lsp::WorkspaceEdit edit;
   for (const Occurrence& o : occurrences) {
-    edit.changes[URIFromFileName(o.file)].push_back(lsp::TextEdit{o.range, newName});
+    edit.changes[store.uri].push_back(lsp::TextEdit{o.range, newName});
   }
   return edit;
 }

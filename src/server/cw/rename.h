@@ -75,7 +75,7 @@ std::optional<lsp::PrepareRenameResult> GetPrepareRename(logger::Logger& log, co
                                                          lsp::Position position);
 
 // The edits renaming the local under the cursor to newName across the
-// document, keyed by the document's file URI; nullopt for an invalid name
+// document, keyed by the document's URI (`uri` of the store); nullopt for an invalid name
 // (logged as "Rejecting invalid identifier"), no local, or no occurrence.
 std::optional<lsp::WorkspaceEdit> GetRenameEdits(logger::Logger& log, const Store& store,
                                                  const std::string& fileName,

@@ -20,12 +20,14 @@ std::string URIFromFileName(const std::string& fileName) {
   return platform::URIFromFileName(fileName);
 }
 
-const Store* State::Find(const std::string& uri) const {
+State::Found State::lookup(const std::string& uri) const {
   std::optional<std::string> fileName = FileNameFromURI(uri);
-  if (!fileName) return nullptr;
+  if (!fileName) return {};
   auto it = configs_.find(*fileName);
-  return it == configs_.end() ? nullptr : &it->second;
+  return {*fileName, it == configs_.end() ? nullptr : &it->second};
 }
+
+const Store* State::Find(const std::string& uri) const { return lookup(uri).store; }
 
 std::vector<lsp::Diagnostic> State::OpenDocument(logger::Logger& log, const std::string& uri,
                                                  const std::string& text) {
@@ -53,25 +55,22 @@ std::vector<lsp::Diagnostic> State::updateState(logger::Logger& log, const std::
   // Syntax errors reach the editor through the evaluation's diagnostics, not from here.
   store.ast = ast::ParseHCLFile(*fileName, text).ast;
   store.document = text;
+  store.uri = uri;
   // Unit and stack evaluation joins here once the configuration library exists; until then
   // every kind publishes an empty list, as values files and unknown files always do.
-  configs_[*fileName] = std::move(store);
-  return {};
+  std::vector<lsp::Diagnostic> diagnostics;
+  const Store& stored = configs_[*fileName] = std::move(store);
+  const lsp::TextPositions client = positions(stored);
+  for (lsp::Diagnostic& d : diagnostics) d.range = client.ToClient(d.range);
+  return diagnostics;
 }
 
-namespace {
-
-lsp::Location emptyDefinition(const std::string& uri, lsp::Position pos) {
-  return lsp::Location{uri, lsp::Range{pos, pos}};
-}
-
-}  // namespace
-
-lsp::HoverResponse State::Hover(logger::Logger& log, int64_t id, const std::string& uri,
-                                lsp::Position pos) {
+lsp::HoverResponse State::Hover(logger::Logger& log, const lsp::RequestId& id,
+                                const std::string& uri, lsp::Position clientPos) {
   const lsp::HoverResponse empty{lsp::ResponseTo(id), lsp::HoverResult{}};
   const Store* store = Find(uri);
   if (store == nullptr) return empty;
+  const lsp::Position pos = positions(*store).ToServer(clientPos);
   log.Debug("Hovering over character", "uri", uri, "position", pos);
   if (store->fileType != FileType::Unit) return empty;
   // The evaluated configuration is not part of the store yet.
@@ -81,78 +80,101 @@ lsp::HoverResponse State::Hover(logger::Logger& log, int64_t id, const std::stri
   return empty;
 }
 
-lsp::DefinitionResponse State::Definition(logger::Logger& log, int64_t id, const std::string& uri,
-                                          lsp::Position pos) {
-  const lsp::DefinitionResponse empty{lsp::ResponseTo(id), emptyDefinition(uri, pos)};
-  std::optional<std::string> fileName = FileNameFromURI(uri);
-  if (!fileName) return empty;
-  auto it = configs_.find(*fileName);
-  if (it == configs_.end()) return empty;
-  const Store& store = it->second;
+lsp::DefinitionResponse State::Definition(logger::Logger& log, const lsp::RequestId& id,
+                                          const std::string& uri, lsp::Position clientPos) {
+  const auto [fileName, store] = lookup(uri);
+  // Nothing to jump to: the answer points back at the request's own position, as sent.
+  const lsp::DefinitionResponse empty{lsp::ResponseTo(id),
+                                      lsp::Location{uri, {clientPos, clientPos}}};
+  if (store == nullptr) return empty;
+  const lsp::TextPositions client = positions(*store);
+  const lsp::Position pos = client.ToServer(clientPos);
   log.Debug("Definition requested", "uri", uri, "position", pos);
-  if (!CanRename(store)) return empty;
-  auto [target, context] = GetDefinitionTargetWithContext(log, store, pos);
+  if (!CanRename(*store)) return empty;
+  auto [target, context] = GetDefinitionTargetWithContext(log, *store, pos);
   log.Debug("Definition discovered", "target", target, "context", context);
   if (target.empty()) return empty;
   if (context == kContextInclude || context == kContextDependency) {
     // Following an include or a dependency needs the evaluated configuration, which the
     // store does not hold yet: the answer is the empty one.
-    log.Debug("Store content", "store", store);
+    log.Debug("Store content", "store", *store);
     return empty;
   }
   if (context == kContextLocal) {
     if (std::optional<lsp::Location> loc =
-            FindLocalDefinition(log, store, *fileName, pos, target)) {
+            FindLocalDefinition(log, *store, fileName, pos, target)) {
+      loc->range = client.ToClient(loc->range);
       return {lsp::ResponseTo(id), *loc};
     }
   }
   return empty;
 }
 
-lsp::CompletionResponse State::TextDocumentCompletion(logger::Logger&, int64_t id,
-                                                      const std::string& uri, lsp::Position pos) {
+lsp::CompletionResponse State::TextDocumentCompletion(logger::Logger&, const lsp::RequestId& id,
+                                                      const std::string& uri,
+                                                      lsp::Position clientPos) {
   const Store* store = Find(uri);
   if (store == nullptr) return {lsp::ResponseTo(id), {}};
-  return {lsp::ResponseTo(id), GetCompletions(*store, pos)};
+  const lsp::TextPositions client = positions(*store);
+  std::vector<lsp::CompletionItem> items = GetCompletions(*store, client.ToServer(clientPos));
+  for (lsp::CompletionItem& item : items) {
+    if (item.textEdit) item.textEdit->range = client.ToClient(item.textEdit->range);
+  }
+  return {lsp::ResponseTo(id), std::move(items)};
 }
 
-lsp::FormatResponse State::TextDocumentFormatting(logger::Logger& log, int64_t id,
+lsp::FormatResponse State::TextDocumentFormatting(logger::Logger& log, const lsp::RequestId& id,
                                                   const std::string& uri) {
   const Store* store = Find(uri);
   if (store == nullptr) return {lsp::ResponseTo(id), {}};
   log.Debug("Formatting requested", "uri", uri);
-  return {lsp::ResponseTo(id), FormatDocument(*store)};
+  std::vector<lsp::TextEdit> edits = FormatDocument(*store);
+  const lsp::TextPositions client = positions(*store);
+  for (lsp::TextEdit& e : edits) e.range = client.ToClient(e.range);
+  return {lsp::ResponseTo(id), std::move(edits)};
 }
 
-lsp::ReferencesResponse State::TextDocumentReferences(logger::Logger& log, int64_t id,
-                                                      const std::string& uri, lsp::Position pos,
+lsp::ReferencesResponse State::TextDocumentReferences(logger::Logger& log, const lsp::RequestId& id,
+                                                      const std::string& uri,
+                                                      lsp::Position clientPos,
                                                       bool includeDeclaration) {
   lsp::ReferencesResponse response{lsp::ResponseTo(id), std::nullopt};
-  std::optional<std::string> fileName = FileNameFromURI(uri);
-  if (!fileName) return response;
-  auto it = configs_.find(*fileName);
-  if (it == configs_.end() || !CanRename(it->second)) return response;
+  const auto [fileName, store] = lookup(uri);
+  if (store == nullptr || !CanRename(*store)) return response;
+  const lsp::TextPositions client = positions(*store);
   std::vector<lsp::Location> locations =
-      GetReferences(log, it->second, pos, *fileName, includeDeclaration);
+      GetReferences(log, *store, client.ToServer(clientPos), fileName, includeDeclaration);
+  for (lsp::Location& l : locations) l.range = client.ToClient(l.range);
   if (!locations.empty()) response.result = std::move(locations);
   return response;
 }
 
-lsp::PrepareRenameResponse State::PrepareRename(logger::Logger& log, int64_t id,
-                                                const std::string& uri, lsp::Position pos) {
+lsp::PrepareRenameResponse State::PrepareRename(logger::Logger& log, const lsp::RequestId& id,
+                                                const std::string& uri, lsp::Position clientPos) {
   const Store* store = Find(uri);
   if (store == nullptr || !CanRename(*store)) return {std::nullopt, lsp::ResponseTo(id)};
-  return {GetPrepareRename(log, *store, pos), lsp::ResponseTo(id)};
+  const lsp::TextPositions client = positions(*store);
+  std::optional<lsp::PrepareRenameResult> result =
+      GetPrepareRename(log, *store, client.ToServer(clientPos));
+  if (result) result->range = client.ToClient(result->range);
+  return {std::move(result), lsp::ResponseTo(id)};
 }
 
-lsp::RenameResponse State::TextDocumentRename(logger::Logger& log, int64_t id,
-                                              const std::string& uri, lsp::Position pos,
+lsp::RenameResponse State::TextDocumentRename(logger::Logger& log, const lsp::RequestId& id,
+                                              const std::string& uri, lsp::Position clientPos,
                                               const std::string& newName) {
-  std::optional<std::string> fileName = FileNameFromURI(uri);
-  if (!fileName) return {std::nullopt, lsp::ResponseTo(id)};
-  auto it = configs_.find(*fileName);
-  if (it == configs_.end() || !CanRename(it->second)) return {std::nullopt, lsp::ResponseTo(id)};
-  return {GetRenameEdits(log, it->second, *fileName, pos, newName), lsp::ResponseTo(id)};
+  const auto [fileName, store] = lookup(uri);
+  if (store == nullptr || !CanRename(*store)) return {std::nullopt, lsp::ResponseTo(id)};
+  const lsp::TextPositions client = positions(*store);
+  std::optional<lsp::WorkspaceEdit> edit =
+      GetRenameEdits(log, *store, fileName, client.ToServer(clientPos), newName);
+  if (edit) {
+    // Every edit lies in this document: a local is never followed into other files.
+    for (auto& [editedUri, edits] : edit->changes) {
+      for (lsp::TextEdit& e : edits) e.range = client.ToClient(e.range);
+    }
+  }
+  return {std::move(edit), lsp::ResponseTo(id)};
 }
 
 }  // namespace cw::server

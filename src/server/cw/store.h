@@ -36,6 +36,9 @@ struct Store {
   std::shared_ptr<const ast::IndexedAST> ast;
   // The full text as last received.
   std::string document;
+  // The URI the client named the document by when it sent that text; answers about the
+  // document use it, so that an editor comparing URIs as text recognises its buffer.
+  std::string uri;
   FileType fileType = FileType::Unknown;
 };
 

@@ -51,6 +51,8 @@ void fields(Decoder& d, const Json& obj, Range& out);
 void fields(Decoder& d, const Json& obj, TextDocumentIdentifier& out);
 void fields(Decoder& d, const Json& obj, TextDocumentPositionParams& out);
 void fields(Decoder& d, const Json& obj, ClientInfo& out);
+void fields(Decoder& d, const Json& obj, GeneralClientCapabilities& out);
+void fields(Decoder& d, const Json& obj, ClientCapabilities& out);
 void fields(Decoder& d, const Json& obj, InitializeParams& out);
 void fields(Decoder& d, const Json& obj, TextDocumentItem& out);
 void fields(Decoder& d, const Json& obj, DidOpenTextDocumentParams& out);
@@ -103,6 +105,17 @@ void value(Decoder& d, const Json& v, Int& out, std::string_view field) {
     return;
   }
   d.mismatch(v, field, type);
+}
+
+// An id is kept as written when it is a number or a string. Any other value is not an id
+// JSON-RPC allows; it is kept as null, so that the answer still goes out, with a null id.
+void value(Decoder& d, const Json& v, std::optional<RequestId>& out, std::string_view field) {
+  if (v.is_number() || v.is_string() || v.is_null()) {
+    out = v;
+    return;
+  }
+  out = nullptr;
+  d.mismatch(v, field, "number or string");
 }
 
 template <class T>
@@ -188,9 +201,24 @@ void fields(Decoder& d, const Json& obj, ClientInfo& out) {
   });
 }
 
+void fields(Decoder& d, const Json& obj, GeneralClientCapabilities& out) {
+  eachMember(obj, [&](std::string_view k, const Json& v) {
+    if (foldEqual(k, "positionEncodings")) value(d, v, out.positionEncodings, "positionEncodings");
+  });
+}
+
+void fields(Decoder& d, const Json& obj, ClientCapabilities& out) {
+  eachMember(obj, [&](std::string_view k, const Json& v) {
+    if (foldEqual(k, "general")) value(d, v, out.general, "general");
+  });
+}
+
 void fields(Decoder& d, const Json& obj, InitializeParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "clientInfo")) value(d, v, out.clientInfo, "clientInfo");
+    if (foldEqual(k, "clientInfo"))
+      value(d, v, out.clientInfo, "clientInfo");
+    else if (foldEqual(k, "capabilities"))
+      value(d, v, out.capabilities, "capabilities");
   });
 }
 
@@ -365,6 +393,19 @@ std::optional<std::string> decodeBody(std::string_view body, Record& out, Fill f
                       [](Decoder& d, const Json& j, Record& r) { notificationFields(d, j, r); }); \
   }
 
+std::optional<std::string> Decode(std::string_view body, Request& out) {
+  return decodeBody(body, out, [](Decoder& d, const Json& j, Request& r) {
+    eachMember(j, [&](std::string_view k, const Json& v) {
+      if (foldEqual(k, "jsonrpc"))
+        value(d, v, r.jsonrpc, "jsonrpc");
+      else if (foldEqual(k, "method"))
+        value(d, v, r.method, "method");
+      else if (foldEqual(k, "id"))
+        value(d, v, r.id, "id");
+    });
+  });
+}
+
 CW_LSP_DECODE_REQUEST(InitializeRequest)
 CW_LSP_DECODE_NOTIFICATION(DidOpenTextDocumentNotification)
 CW_LSP_DECODE_NOTIFICATION(DidChangeTextDocumentNotification)
@@ -379,9 +420,12 @@ CW_LSP_DECODE_REQUEST(RenameRequest)
 #undef CW_LSP_DECODE_REQUEST
 #undef CW_LSP_DECODE_NOTIFICATION
 
-InitializeResponse NewInitializeResponse(int64_t id) {
+InitializeResponse NewInitializeResponse(const RequestId& id, PositionEncoding encoding) {
   InitializeResponse r;
   r.response = ResponseTo(id);
+  if (encoding != PositionEncoding::Utf16) {
+    r.result.capabilities.positionEncoding = std::string(EncodingName(encoding));
+  }
   r.result.capabilities.textDocumentSync = 1;  // every change carries the full text
   r.result.capabilities.hoverProvider = true;
   r.result.capabilities.definitionProvider = true;
@@ -396,7 +440,7 @@ namespace {
 
 // Writes the members of a response envelope into `j`, keeping the order of earlier members.
 void putResponse(Json& j, const Response& r) {
-  if (r.id) j["id"] = *r.id;
+  j["id"] = r.id;
   j["jsonrpc"] = r.jsonrpc;
 }
 
@@ -421,6 +465,7 @@ void to_json(Json& j, const Notification& v) {
 void to_json(Json& j, const InitializeResponse& v) {
   const ServerCapabilities& c = v.result.capabilities;
   Json caps = Json::object();
+  if (c.positionEncoding) caps["positionEncoding"] = *c.positionEncoding;
   caps["textDocumentSync"] = c.textDocumentSync;
   caps["completionProvider"] = Json::object();
   caps["hoverProvider"] = c.hoverProvider;
@@ -491,6 +536,11 @@ void to_json(Json& j, const RenameResponse& v) {
   j = Json::object();
   j["result"] = nullableJson(v.result);
   putResponse(j, v.response);
+}
+
+void to_json(Json& j, const NullResponse& v) {
+  j = v.response;
+  j["result"] = nullptr;
 }
 
 void to_json(Json& j, const TextDocumentContentChangeEvent& v) {

@@ -7,23 +7,29 @@
 #include <string_view>
 #include <vector>
 
+#include "server/lsp/position_encoding.h"
 #include "server/lsp/protocol.h"
 
 namespace cw::lsp {
 
 // ---- Envelopes -------------------------------------------------------------------------------
 
-// Incoming request envelope. A body without an "id" reads as id 0.
+// A request's id exactly as the client wrote it: a number or a string, echoed unchanged in
+// the answer so that the client can match the two. Null when the id could not be read (JSON-RPC
+// answers such a request with a null id).
+using RequestId = Json;
+
+// Incoming request envelope. `id` is nullopt when the body has no "id" member: the message is
+// then a notification, which is never answered.
 struct Request {
   std::string jsonrpc;
   std::string method;
-  int64_t id = 0;
+  std::optional<RequestId> id;
 };
 
-// Outgoing response envelope; `id` is left out of the JSON only when absent, which no
-// response of this server is.
+// Outgoing response envelope.
 struct Response {
-  std::optional<int64_t> id;
+  RequestId id;
   std::string jsonrpc = "2.0";
 };
 
@@ -34,7 +40,7 @@ struct Notification {
 };
 
 // Convenience for the response part of an answer to request `id`.
-inline Response ResponseTo(int64_t id) { return Response{id, "2.0"}; }
+inline Response ResponseTo(const RequestId& id) { return Response{id, "2.0"}; }
 
 // ---- Request parameter parts -----------------------------------------------------------------
 
@@ -52,9 +58,19 @@ struct ClientInfo {
   std::string version;
 };
 
-// Only the client's name and version are read; everything else is ignored.
+struct GeneralClientCapabilities {
+  std::vector<std::string> positionEncodings;  // e.g. "utf-8", "utf-16", in preference order
+};
+
+struct ClientCapabilities {
+  GeneralClientCapabilities general;
+};
+
+// Only the client's name and version and the position encodings it offers are read;
+// everything else is ignored.
 struct InitializeParams {
   std::optional<ClientInfo> clientInfo;
+  ClientCapabilities capabilities;
 };
 
 struct TextDocumentItem {
@@ -160,6 +176,7 @@ struct RenameRequest : Request {
 // case (the last matching key wins), null leaves a field unchanged, and a value of the wrong
 // type leaves its field unchanged while decoding goes on with the other fields. Returns the
 // first problem met, or nullopt. Never throws; invalid JSON leaves `out` untouched.
+std::optional<std::string> Decode(std::string_view body, Request& out);
 std::optional<std::string> Decode(std::string_view body, InitializeRequest& out);
 std::optional<std::string> Decode(std::string_view body, DidOpenTextDocumentNotification& out);
 std::optional<std::string> Decode(std::string_view body, DidChangeTextDocumentNotification& out);
@@ -179,8 +196,10 @@ struct RenameOptions {
   bool prepareProvider = false;
 };
 
-// The capabilities announced, written in this member order.
+// The capabilities announced, written in this member order. `positionEncoding` is written
+// only when set: clients take its absence as "utf-16".
 struct ServerCapabilities {
+  std::optional<std::string> positionEncoding;
   int textDocumentSync = 0;
   CompletionOptions completionProvider;
   bool hoverProvider = false;
@@ -207,8 +226,15 @@ struct InitializeResponse {
 };
 
 // The fixed answer to "initialize": whole-document sync, completion, hover, definition,
-// references, formatting and rename with prepare; server "copperwick-ls" "0.1.0".
-InitializeResponse NewInitializeResponse(int64_t id);
+// references, formatting and rename with prepare; server "copperwick-ls" "0.1.0". The
+// position encoding is announced when it is not the protocol's default, UTF-16.
+InitializeResponse NewInitializeResponse(const RequestId& id,
+                                         PositionEncoding encoding = PositionEncoding::Utf16);
+
+// Written as {"id", "jsonrpc", "result": null}: the answer to "shutdown".
+struct NullResponse {
+  Response response;
+};
 
 struct PublishDiagnosticsParams {
   std::string uri;
@@ -274,6 +300,7 @@ void to_json(Json& j, const FormatResponse& v);
 void to_json(Json& j, const ReferencesResponse& v);
 void to_json(Json& j, const PrepareRenameResponse& v);
 void to_json(Json& j, const RenameResponse& v);
+void to_json(Json& j, const NullResponse& v);
 
 // Parameter parts that the server logs.
 void to_json(Json& j, const TextDocumentContentChangeEvent& v);

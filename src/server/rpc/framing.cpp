@@ -10,21 +10,33 @@ namespace cw::rpc {
 namespace {
 
 constexpr std::string_view kSeparator = "\r\n\r\n";
-// The header is read by position: "Content-Length: " is 16 bytes and is never compared.
-constexpr size_t kHeaderNameLength = 16;
+
+bool foldEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
 
 struct Length {
-  int64_t value = 0;
+  uint64_t value = 0;
   std::optional<std::string> error;
 };
 
-// Parses the header block after its first 16 bytes as an optionally signed decimal integer
-// with nothing before or after it.
-Length parseLength(std::string_view header) {
-  if (header.size() < kHeaderNameLength) {
-    return {0, "header block of " + std::to_string(header.size()) + " bytes has no length"};
-  }
-  std::string_view text = header.substr(kHeaderNameLength);
+// Parses a Content-Length value: decimal digits, optionally after a plus sign (a minus sign
+// before zero is harmless too), with blanks around them.
+Length parseLength(std::string_view value) {
+  std::string_view text = trimBlanks(value);
   std::string_view digits = text;
   bool negative = false;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
@@ -43,21 +55,7 @@ Length parseLength(std::string_view header) {
     n = n * 10 + d;
   }
   if (negative && n != 0) return invalid("negative length");
-  if (n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-    return invalid("value out of range");
-  }
-  return {static_cast<int64_t>(n), std::nullopt};
-}
-
-bool foldEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+  return {n, std::nullopt};
 }
 
 // Reads only the top-level "method" member while checking that the whole body is JSON,
@@ -205,6 +203,60 @@ std::unique_ptr<std::string> repairUtf8(std::string_view s) {
   return out;
 }
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of the escape "\uXXXX" at s[i], or -1 when there is none there.
+int escapedUnit(std::string_view s, size_t i) {
+  if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return -1;
+  int unit = 0;
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    int d = hexDigit(s[k]);
+    if (d < 0) return -1;
+    unit = unit * 16 + d;
+  }
+  return unit;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// A client written in a UTF-16 language can send half of a surrogate pair (an editor cut an
+// emoji in two). JSON readers refuse such an escape and would drop the whole message, so each
+// lone surrogate escape becomes the escape of U+FFFD, as an invalid UTF-8 byte does.
+// Backslashes occur only inside JSON strings, so a plain scan that steps over each escape
+// finds every one.
+std::unique_ptr<std::string> repairLoneSurrogates(std::string_view s) {
+  std::unique_ptr<std::string> out;
+  size_t copied = 0;
+  for (size_t i = s.find('\\'); i != std::string_view::npos && i < s.size(); i = s.find('\\', i)) {
+    const int unit = escapedUnit(s, i);
+    if (unit < 0) {
+      i += 2;  // any other escape, including "\\"
+      continue;
+    }
+    if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(s, i + 6))) {
+      i += 12;
+      continue;
+    }
+    if (!isHighSurrogate(unit) && !isLowSurrogate(unit)) {
+      i += 6;
+      continue;
+    }
+    if (!out) out = std::make_unique<std::string>();
+    out->append(s.substr(copied, i - copied));
+    out->append("\\ufffd");
+    i += 6;
+    copied = i;
+  }
+  if (out) out->append(s.substr(copied));
+  return out;
+}
+
 // Writes <, > and & as \u escapes, the line and paragraph separators as \u2028 and \u2029,
 // and backspace and form feed as \u0008 and \u000c, the form the clients' transcripts use.
 // These bytes occur only inside JSON strings, so a plain scan is enough.
@@ -259,37 +311,80 @@ std::string escapeForWire(std::string json) {
 
 }  // namespace
 
+FrameHeader ReadHeader(std::string_view data) {
+  FrameHeader out;
+  const size_t sep = data.substr(0, kMaxHeaderBlockSize + kSeparator.size()).find(kSeparator);
+  if (sep == std::string_view::npos) {
+    if (data.size() >= kMaxHeaderBlockSize + kSeparator.size()) {
+      out.error = "header block longer than " + std::to_string(kMaxHeaderBlockSize) + " bytes";
+    }
+    return out;
+  }
+  std::optional<uint64_t> length;
+  std::string_view block = data.substr(0, sep);
+  while (true) {
+    const size_t eol = block.find("\r\n");
+    const std::string_view line = block.substr(0, eol);
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      out.error = "malformed header line \"" + std::string(line) + "\"";
+      return out;
+    }
+    if (foldEqual(trimBlanks(line.substr(0, colon)), "Content-Length")) {
+      Length n = parseLength(line.substr(colon + 1));
+      if (n.error) {
+        out.error = std::move(n.error);
+        return out;
+      }
+      if (length && *length != n.value) {
+        out.error = "two different content lengths";
+        return out;
+      }
+      length = n.value;
+    }
+    if (eol == std::string_view::npos) break;
+    block.remove_prefix(eol + 2);
+  }
+  if (!length) {
+    out.error = "header block without Content-Length";
+    return out;
+  }
+  out.complete = true;
+  out.size = sep + kSeparator.size();
+  out.contentLength = *length;
+  return out;
+}
+
 SplitResult Split(std::string_view data, bool /*atEOF*/) {
-  size_t sep = data.find(kSeparator);
-  if (sep == std::string_view::npos) return {};
-  std::string_view header = data.substr(0, sep);
-  Length n = parseLength(header);
-  if (n.error) return {0, std::nullopt, std::move(n.error)};
-  size_t rest = data.size() - sep - kSeparator.size();
-  if (rest < static_cast<uint64_t>(n.value)) return {};
-  size_t total = sep + kSeparator.size() + static_cast<size_t>(n.value);
+  FrameHeader h = ReadHeader(data);
+  if (h.error) return {0, std::nullopt, std::move(h.error)};
+  if (!h.complete || data.size() - h.size < h.contentLength) return {};
+  const size_t total = h.size + static_cast<size_t>(h.contentLength);
   return {total, data.substr(0, total), std::nullopt};
 }
 
 DecodedMessage DecodeMessage(std::string_view msg) {
   DecodedMessage out;
-  size_t sep = msg.find(kSeparator);
-  if (sep == std::string_view::npos) {
+  if (msg.find(kSeparator) == std::string_view::npos) {
     out.error = "did not find separator";
     return out;
   }
-  Length n = parseLength(msg.substr(0, sep));
-  if (n.error) {
-    out.error = std::move(n.error);
+  FrameHeader h = ReadHeader(msg);
+  if (h.error || !h.complete) {
+    out.error = h.error ? std::move(h.error) : std::optional<std::string>("unreadable header");
     return out;
   }
-  std::string_view body = msg.substr(sep + kSeparator.size());
-  if (body.size() < static_cast<uint64_t>(n.value)) {
+  std::string_view body = msg.substr(h.size);
+  if (body.size() < h.contentLength) {
     out.error = "frame is shorter than its content length";
     return out;
   }
-  body = body.substr(0, static_cast<size_t>(n.value));
+  body = body.substr(0, static_cast<size_t>(h.contentLength));
   out.storage = repairUtf8(body);
+  if (std::unique_ptr<std::string> repaired =
+          repairLoneSurrogates(out.storage ? std::string_view(*out.storage) : body)) {
+    out.storage = std::move(repaired);
+  }
   out.content = out.storage ? std::string_view(*out.storage) : body;
 
   MethodReader reader;

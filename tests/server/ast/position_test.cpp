@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "server/ast/indexed_ast.h"
+#include "server/ast/walk.h"
 
 namespace cw::ast {
 namespace {
@@ -31,11 +32,23 @@ TEST(PositionTest, NonAsciiLinesConvertThroughTheText) {
     hcl::Pos hcl;  // what ToHCL gives (byte 0); FromHCL of it with the byte set gives protocol back
     int32_t byte;
   } cases[] = {
-      {"\xC3\xA9 = x\n", {0, 2}, {1, 2, 0}, 2},                 // after a two-byte letter
-      {"e\xCC\x81x\n", {0, 3}, {1, 2, 0}, 3},                   // e + combining accent: one column
-      {"a\n\xF0\x9F\x98\x80" "b\n", {1, 4}, {2, 2, 0}, 6},          // emoji on the second line
-      {"\xEF\xBB\xBF" "a = b\n", {0, 7}, {1, 5, 0}, 7},             // the byte order mark takes no column
-      {"\xEF\xBB\xBF" "a = b\n", {0, 1}, {1, 1, 0}, 1},             // inside the mark: the first column
+      {"\xC3\xA9 = x\n", {0, 2}, {1, 2, 0}, 2},  // after a two-byte letter
+      {"e\xCC\x81x\n", {0, 3}, {1, 2, 0}, 3},    // e + combining accent: one column
+      {"a\n\xF0\x9F\x98\x80"
+       "b\n",
+       {1, 4},
+       {2, 2, 0},
+       6},  // emoji on the second line
+      {"\xEF\xBB\xBF"
+       "a = b\n",
+       {0, 7},
+       {1, 5, 0},
+       7},  // the byte order mark takes no column
+      {"\xEF\xBB\xBF"
+       "a = b\n",
+       {0, 1},
+       {1, 1, 0},
+       1},  // inside the mark: the first column
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -47,15 +60,30 @@ TEST(PositionTest, NonAsciiLinesConvertThroughTheText) {
   }
 }
 
-TEST(PositionTest, AttrStepNameRangeSkipsTheDot) {
-  ParseResult p = ParseHCLFile("t.hcl", "a = local.region\n");
-  const auto* expr = p.ast->Index().At(1).back()->As<hcl::syntax::ScopeTraversalExpr>();
-  ASSERT_NE(expr, nullptr);
-  const hcl::Traverser& step = expr->traversal.at(1);
-  EXPECT_EQ(step.range.start.column, 10);  // the dot
-  hcl::Range name = TraverseAttrIdentRange(step);
-  EXPECT_EQ(name.start, (hcl::Pos{1, 11, 10}));
-  EXPECT_EQ(name.end, step.range.end);
+TEST(PositionTest, AttrStepNameRangeCoversTheNameAlone) {
+  struct Case {
+    const char* text;  // one reference to local.region, inside a template
+    hcl::Pos start;
+  };
+  const Case cases[] = {
+      {"a = \"${local.region}\"\n", {1, 14, 13}},
+      {"a = \"é${local.region}\"\n", {1, 15, 15}},
+      // A comment and a line break between the dot and the name are not part of it.
+      {"a = \"${local. # note\nregion}\"\n", {2, 1, 21}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParseResult p = ParseHCLFile("t.hcl", c.text);
+    const hcl::syntax::ScopeTraversalExpr* expr = nullptr;
+    WalkReferences(p.ast->HCLFile().body, "local", "region",
+                   [&](const hcl::syntax::ScopeTraversalExpr& e, const hcl::Range&) { expr = &e; });
+    ASSERT_NE(expr, nullptr);
+    const hcl::Traverser& step = expr->traversal.at(1);
+    hcl::Range name = TraverseAttrIdentRange(step);
+    EXPECT_EQ(name.start, c.start);
+    EXPECT_EQ(name.end, step.range.end);
+    EXPECT_EQ(std::string_view(c.text).substr(static_cast<size_t>(name.start.byte), 6), "region");
+  }
 }
 
 }  // namespace

@@ -109,5 +109,60 @@ TEST(StateTest, FormattingAnUnchangedOrBrokenDocumentStillSendsOneEdit) {
       state.TextDocumentFormatting(log.get(), 3, "file:///w/never-opened.hcl").result.empty());
 }
 
+TEST(StateTest, AnswersNameTheDocumentByTheUriItWasSentUnder) {
+  CapturedLog log;
+  State state;
+  const std::string text = "locals {\n  b = 1\n}\nx = local.b\n";
+  // Both spellings name /w/copperwick.hcl; answers follow the one of the latest text.
+  for (const char* uri : {"file://localhost/w/copperwick.hcl", "file:///w/copperwick.hcl"}) {
+    SCOPED_TRACE(uri);
+    state.UpdateDocument(log.get(), uri, text);
+    const std::string other =
+        uri[7] == 'l' ? "file:///w/copperwick.hcl" : "file://localhost/w/copperwick.hcl";
+    const lsp::ReferencesResponse refs =
+        state.TextDocumentReferences(log.get(), 1, other, {3, 10}, true);
+    ASSERT_TRUE(refs.result);
+    for (const lsp::Location& l : *refs.result) EXPECT_EQ(l.uri, uri);
+    EXPECT_EQ(state.Definition(log.get(), 2, other, {3, 10}).result.uri, uri);
+    const lsp::RenameResponse renamed = state.TextDocumentRename(log.get(), 3, other, {3, 10}, "c");
+    ASSERT_TRUE(renamed.result);
+    EXPECT_EQ(renamed.result->changes.begin()->first, uri);
+  }
+}
+
+TEST(StateTest, PositionsCountInTheAgreedEncoding) {
+  // "日本" is 6 bytes and 2 UTF-16 units; the emoji 4 bytes and 2 units.
+  const std::string text = "locals {\n  b = 1\n}\nx = \"日本${local.b}\"\ny = \"😀\"";
+  struct Case {
+    lsp::PositionEncoding encoding;
+    uint32_t nameStart;  // of "b" in local.b on line 3
+    uint32_t lastLineEnd;
+  };
+  const Case cases[] = {{lsp::PositionEncoding::Utf16, 15, 8},
+                        {lsp::PositionEncoding::Utf8, 19, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(lsp::EncodingName(c.encoding)));
+    CapturedLog log;
+    State state;
+    state.SetPositionEncoding(c.encoding);
+    const char* uri = "file:///w/copperwick.hcl";
+    state.OpenDocument(log.get(), uri, text);
+    const lsp::Range name{{3, c.nameStart}, {3, c.nameStart + 1}};
+    const lsp::PrepareRenameResponse prepared =
+        state.PrepareRename(log.get(), 1, uri, {3, c.nameStart});
+    ASSERT_TRUE(prepared.result);
+    EXPECT_EQ(prepared.result->range, name);
+    EXPECT_EQ(state.Definition(log.get(), 2, uri, {3, c.nameStart}).result.range,
+              (lsp::Range{{1, 2}, {1, 3}}));
+    const lsp::RenameResponse renamed =
+        state.TextDocumentRename(log.get(), 3, uri, {3, c.nameStart}, "c");
+    ASSERT_TRUE(renamed.result);
+    EXPECT_EQ(renamed.result->changes.begin()->second.back().range, name);
+    const lsp::FormatResponse format = state.TextDocumentFormatting(log.get(), 4, uri);
+    ASSERT_EQ(format.result.size(), 1u);
+    EXPECT_EQ(format.result[0].range.end, (lsp::Position{4, c.lastLineEnd}));
+  }
+}
+
 }  // namespace
 }  // namespace cw::server

@@ -29,6 +29,11 @@ TEST(LspMessages, RecordsEncodeWithSpecifiedKeyOrder) {
   const std::vector<EncodeCase> cases = {
       {"initialize", NewInitializeResponse(0),
        R"({"result":{"capabilities":{"textDocumentSync":1,"completionProvider":{},"hoverProvider":true,"definitionProvider":true,"referencesProvider":true,"documentFormattingProvider":true,"renameProvider":{"prepareProvider":true}},"serverInfo":{"name":"copperwick-ls","version":"0.1.0"}},"id":0,"jsonrpc":"2.0"})"},
+      {"initialize in UTF-8 announces the encoding first",
+       NewInitializeResponse("a", PositionEncoding::Utf8),
+       R"({"result":{"capabilities":{"positionEncoding":"utf-8","textDocumentSync":1,"completionProvider":{},"hoverProvider":true,"definitionProvider":true,"referencesProvider":true,"documentFormattingProvider":true,"renameProvider":{"prepareProvider":true}},"serverInfo":{"name":"copperwick-ls","version":"0.1.0"}},"id":"a","jsonrpc":"2.0"})"},
+      {"shutdown answer", NullResponse{ResponseTo("s-1")},
+       R"({"id":"s-1","jsonrpc":"2.0","result":null})"},
       {"empty diagnostics are an array and version is never written",
        PublishDiagnosticsNotification{.params = {"file:///a.hcl", {}}},
        R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":"file:///a.hcl","diagnostics":[]}})"},
@@ -86,15 +91,21 @@ void check(const std::vector<DecodeCase<Record>>& cases,
   }
 }
 
+std::string idText(const std::optional<RequestId>& id) { return id ? id->dump() : "(none)"; }
+
 TEST(LspMessages, RequestDecodingKeepsWhatCouldBeRead) {
   const std::vector<DecodeCase<RenameRequest>> cases = {
       {"all fields",
        R"({"jsonrpc":"2.0","id":3,"method":"textDocument/rename","params":{"textDocument":{"uri":"file:///a"},"position":{"line":1,"character":2},"newName":"b"}})",
        "3 file:///a 1:2 b", false},
-      {"string id reads as 0, rest still decoded",
+      {"string id kept as written",
        R"({"id":"7","params":{"textDocument":{"uri":"u"},"position":{"line":1,"character":2},"newName":"n"}})",
-       "0 u 1:2 n", true},
-      {"fractional id rejected", R"({"id":1.0,"params":{"newName":"n"}})", "0  0:0 n", true},
+       "\"7\" u 1:2 n", false},
+      {"fractional id kept as written", R"({"id":1.5,"params":{"newName":"n"}})", "1.5  0:0 n",
+       false},
+      {"id of another type reads as null, rest still decoded",
+       R"({"id":{"n":1},"params":{"newName":"n"}})", "null  0:0 n", true},
+      {"no id: a notification", R"({"params":{"newName":"n"}})", "(none)  0:0 n", false},
       {"negative character rejected", R"({"id":2,"params":{"position":{"line":4,"character":-1}}})",
        "2  4:0 ", true},
       {"line beyond 32 bits rejected",
@@ -102,14 +113,14 @@ TEST(LspMessages, RequestDecodingKeepsWhatCouldBeRead) {
       {"keys in any letter case, last wins",
        R"({"ID":4,"Params":{"TextDocument":{"URI":"x","uri":"y"},"newname":"z"}})", "4 y 0:0 z",
        false},
-      {"null leaves fields empty", R"({"id":null,"params":null})", "0  0:0 ", false},
+      {"null id and params", R"({"id":null,"params":null})", "null  0:0 ", false},
       {"params of the wrong type", R"({"id":5,"params":[1]})", "5  0:0 ", true},
-      {"body is not an object", R"([1,2])", "0  0:0 ", true},
-      {"invalid JSON", R"({"id":5,)", "0  0:0 ", true},
+      {"body is not an object", R"([1,2])", "(none)  0:0 ", true},
+      {"invalid JSON", R"({"id":5,)", "(none)  0:0 ", true},
       {"largest id", R"({"id":9223372036854775807})", "9223372036854775807  0:0 ", false},
   };
   check<RenameRequest>(cases, [](const RenameRequest& r) {
-    return std::to_string(r.id) + " " + r.params.textDocument.uri + " " +
+    return idText(r.id) + " " + r.params.textDocument.uri + " " +
            std::to_string(r.params.position.line) + ":" +
            std::to_string(r.params.position.character) + " " + r.params.newName;
   });
@@ -123,11 +134,20 @@ TEST(LspMessages, InitializeClientInfoIsOptional) {
       {"no client info", R"({"id":1,"params":{"capabilities":{}}})", "1 (none)", false},
       {"client info of the wrong type", R"({"id":1,"params":{"clientInfo":"x"}})", "1 (none)",
        true},
+      {"position encodings offered",
+       R"({"id":1,"params":{"capabilities":{"general":{"positionEncodings":["utf-16","utf-8"]}}}})",
+       "1 (none) utf-16,utf-8", false},
+      {"position encodings of the wrong type",
+       R"({"id":1,"params":{"capabilities":{"general":{"positionEncodings":"utf-8"}}}})",
+       "1 (none)", true},
   };
   check<InitializeRequest>(cases, [](const InitializeRequest& r) {
-    std::string s = std::to_string(r.id) + " ";
-    return s + (r.params.clientInfo ? r.params.clientInfo->name + " " + r.params.clientInfo->version
-                                    : "(none)");
+    std::string s = idText(r.id) + " ";
+    s += r.params.clientInfo ? r.params.clientInfo->name + " " + r.params.clientInfo->version
+                             : "(none)";
+    const std::vector<std::string>& offered = r.params.capabilities.general.positionEncodings;
+    for (size_t i = 0; i < offered.size(); ++i) s += (i == 0 ? " " : ",") + offered[i];
+    return s;
   });
 }
 
