@@ -143,8 +143,17 @@ struct LocalsPass {
         errs.Append(err);
         continue;
       }
-      if (Error e = spendValueSize(pctx, value)) {
-        errs.Append(e);
+      if (spendValueSize(pctx, value)) {
+        // Shown at the local: a value that shares its parts (a list of
+        // itself, doubled level by level) can be small in memory and still
+        // too large for everything that expands it later.
+        hcl::Diagnostics tooLarge;
+        tooLarge.Add({hcl::Severity::Error, "Value too large",
+                      Sprintf("This local's value, written out in full, would use up what is left of the %d steps "
+                              "allowed for evaluating the whole configuration.",
+                              {static_cast<int64_t>(pctx.EvalBudget->Limit())}),
+                      entry.attr.HCL().expr.GetRange(), std::nullopt});
+        errs.Append(file.HandleDiagnostics(tooLarge));
         continue;
       }
       std::string name(entry.attr.HCL().name);

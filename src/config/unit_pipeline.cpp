@@ -212,7 +212,7 @@ bool detectInputsUsage(const hclparse::File& file) {
 
 bool detectBareIncludeUsage(const hclparse::File& file) {
   if (isJSONPath(file.ConfigPath())) {
-    hcl::ValueResult doc = hcl::UnmarshalJSON(file.Content(), hcl::Type::Dynamic());
+    hcl::ValueResult doc = hcl::ValueFromJSON(file.Content());
     if (!doc) return false;
     const hcl::Value& root = doc.value();
     if (!root.IsKnown() || root.IsNull() || !root.type().IsObject()) return false;
