@@ -3,6 +3,7 @@
 
 #include "hclfuncs/base_functions.h"
 #include "hclfuncs/base_limits.h"
+#include "hclfuncs/timestamp.h"
 
 namespace cw::hclfuncs {
 
@@ -431,6 +432,13 @@ Function timeaddFunction() {
 void AddBaseDateTimeFunctions(FunctionMap& f) {
   f["formatdate"] = formatdateFunction();
   f["timeadd"] = timeaddFunction();
+}
+
+hcl::Result<Instant, std::string> ParseRFC3339(std::string_view text) {
+  auto t = parseTimestamp(text);
+  if (!t) return hcl::Result<Instant, std::string>::Fail(t.error());
+  int64_t secs = daysFromCivil(t->year, t->month, t->day) * 86400 + t->hour * 3600 + t->minute * 60 + t->second;
+  return Instant{secs - t->offset, t->nanos};
 }
 
 }  // namespace cw::hclfuncs

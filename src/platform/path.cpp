@@ -9,6 +9,18 @@ namespace {
 
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Element equality under the style's rules: Windows ignores ASCII case.
+bool sameElement(std::string_view a, std::string_view b, PathStyle style) {
+  if (style != PathStyle::Windows) return a == b;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 char Separator(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
@@ -119,6 +131,43 @@ std::string Dir(std::string_view path, PathStyle style) {
   while (i > vol.size() && !IsSeparator(path[i - 1], style)) --i;
   std::string dir = Clean(path.substr(vol.size(), i - vol.size()), style);
   return std::string(vol) + dir;
+}
+
+std::optional<std::string> Rel(std::string_view basePath, std::string_view targetPath, PathStyle style) {
+  const std::string_view baseVol = VolumeName(basePath, style), targVol = VolumeName(targetPath, style);
+  const std::string baseClean = Clean(basePath, style), targClean = Clean(targetPath, style);
+  if (sameElement(baseClean, targClean, style)) return ".";
+  std::string_view base = std::string_view(baseClean).substr(baseVol.size());
+  std::string_view targ = std::string_view(targClean).substr(targVol.size());
+  const char sep = Separator(style);
+  std::string uncRoot(1, sep);
+  if (base == ".") {
+    base = {};
+  } else if (base.empty() && baseVol.size() > 2) {
+    base = uncRoot;  // the root of a UNC share
+  }
+  const bool baseRooted = !base.empty() && base[0] == sep, targRooted = !targ.empty() && targ[0] == sep;
+  if (baseRooted != targRooted || !sameElement(baseVol, targVol, style)) return std::nullopt;
+  // Walk both to their first differing elements.
+  size_t b0 = 0, bi = 0, t0 = 0, ti = 0;
+  for (;;) {
+    while (bi < base.size() && base[bi] != sep) ++bi;
+    while (ti < targ.size() && targ[ti] != sep) ++ti;
+    if (!sameElement(targ.substr(t0, ti - t0), base.substr(b0, bi - b0), style)) break;
+    if (bi < base.size()) ++bi;
+    if (ti < targ.size()) ++ti;
+    b0 = bi;
+    t0 = ti;
+  }
+  if (base.substr(b0, bi - b0) == "..") return std::nullopt;
+  if (b0 == base.size()) return std::string(targ.substr(t0));
+  // Base elements are left: climb out of each before going down.
+  std::string out = "..";
+  for (char c : base.substr(b0)) {
+    if (c == sep) (out += sep) += "..";
+  }
+  if (t0 != targ.size()) (out += sep) += targ.substr(t0);
+  return out;
 }
 
 }  // namespace cw::platform

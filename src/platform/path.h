@@ -1,6 +1,7 @@
 // Lexical file-path operations for POSIX and Windows path rules.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,5 +48,12 @@ std::string Base(std::string_view path, PathStyle style = kHostPathStyle);
 
 // Everything but the last element, cleaned; "." when there is no directory.
 std::string Dir(std::string_view path, PathStyle style = kHostPathStyle);
+
+// The path that leads from `base` to `target` lexically (both cleaned
+// first): "." when they are the same, ".." steps up then elements down
+// otherwise. nullopt when there is no such path: one is absolute and the
+// other not, the volumes differ, or `base` climbs above `target` with "..".
+// Windows paths compare their elements without regard to case.
+std::optional<std::string> Rel(std::string_view base, std::string_view target, PathStyle style = kHostPathStyle);
 
 }  // namespace cw::platform

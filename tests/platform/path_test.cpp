@@ -1,6 +1,8 @@
 // Lexical path rules under POSIX and Windows styles.
 #include "platform/path.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace cw::platform {
@@ -74,6 +76,32 @@ TEST(PathTest, IsAbsAndJoin) {
   EXPECT_EQ(Join("C:\\a\\b", "../vpc", "copperwick.hcl", W), "C:\\a\\vpc\\copperwick.hcl");
   EXPECT_EQ(Join("", "x", P), "x");
   EXPECT_EQ(Join("a", "", P), "a");
+}
+
+TEST(PathTest, RelClimbsThenDescends) {
+  struct Case {
+    const char* base;
+    const char* target;
+    PathStyle style;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"/r", "/r/x/y", P, "x/y"},
+      {"/r/x/y", "/r", P, "../.."},
+      {"/r/a/b", "/r/c", P, "../../c"},
+      {"/r/x", "/r/x/", P, "."},
+      {"/", "/a", P, "a"},
+      {"a/b", "a/c", P, "../c"},
+      {".", "a", P, "a"},
+      {"/a", "b", P, std::nullopt},
+      {"../a", "b", P, std::nullopt},
+      {"C:\\r", "c:/R/x/y", W, "x\\y"},
+      {"C:\\r\\x", "C:\\r", W, ".."},
+      {"C:\\r", "D:\\r", W, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Rel(c.base, c.target, c.style), c.want) << c.base << " -> " << c.target;
+  }
 }
 
 }  // namespace
