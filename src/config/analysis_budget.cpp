@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint64_t kBytesPerStep = 64;
 constexpr uint64_t kParseBytesPerStep = 16;
+constexpr uint64_t kEvalContextSteps = 100;
 
 // The expanded size of `v`, or any number above `cap` once it exceeds it.
 uint64_t expandedSize(const hcl::Value& root, uint64_t cap) {
@@ -46,6 +47,7 @@ std::pair<std::shared_ptr<hcl::EvalContext>, Error> newBudgetedEvalContext(const
                                                                            const ParsingContext& ctx,
                                                                            const cwlog::Logger& logger,
                                                                            const std::string& configPath) {
+  if (ctx.EvalBudget) ctx.EvalBudget->Spend(kEvalContextSteps);
   auto [eval, err] = createCopperwickEvalContext(call, ctx, logger, configPath);
   if (eval && ctx.EvalBudget && eval->Budget() == nullptr) eval->SetBudget(ctx.EvalBudget);
   return {eval, err};

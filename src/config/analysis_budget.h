@@ -25,7 +25,8 @@ struct AnalysisBudgetExhaustedError : ErrorDetail {
 };
 
 // createCopperwickEvalContext with the context's EvalBudget attached, so that
-// every expression evaluated in it draws from the analysis budget.
+// every expression evaluated in it draws from the analysis budget. Building
+// one is charged too (a hundred steps, about its cost), without failing.
 std::pair<std::shared_ptr<hcl::EvalContext>, Error> newBudgetedEvalContext(const CallContext& call,
                                                                            const ParsingContext& ctx,
                                                                            const cwlog::Logger& logger,
@@ -37,6 +38,12 @@ Error spendAnalysisSteps(const ParsingContext& ctx, uint64_t steps);
 
 // What parsing `bytes` of text costs: one step per 16 bytes.
 uint64_t parseSteps(size_t bytes);
+
+// What one run of the unit or partial pipeline costs besides its parses
+// and evaluations (checks, clones, stat calls, record building): about
+// what a thousand evaluation steps take. A file that reads itself through
+// its includes or built-ins pays it once per level.
+inline constexpr uint64_t kPipelineRunSteps = 1000;
 
 // Charges the value's expanded size (one step per element, attribute or 64
 // bytes of text, counting shared parts each time they appear) before it is

@@ -206,10 +206,11 @@ struct ParsingContext {
 
 inline constexpr int kMaxParseDepth = 1000;
 
-// The steps one analysis may take (NewParsingContext's EvalBudget): ten
-// times one expression's bound, a few seconds of the costliest work; a
-// realistic unit takes a few thousand.
-inline constexpr uint64_t kAnalysisStepBudget = 10 * hcl::kMaxEvalSteps;
+// The steps one analysis may take (NewParsingContext's EvalBudget): five
+// times one expression's bound, about a second and a half of the costliest
+// evaluation on this project's machines; a realistic unit takes about ten
+// thousand.
+inline constexpr uint64_t kAnalysisStepBudget = 5 * hcl::kMaxEvalSteps;
 
 using ParsingContextOption = std::function<void(ParsingContext&)>;
 

@@ -106,6 +106,7 @@ ConfigResult ParseConfigFile(const CallContext& call, const ParsingContext& pctx
 
 ConfigResult ParseConfig(const CallContext& call, const ParsingContext& pctx, const cwlog::Logger& logger,
                          const std::shared_ptr<hclparse::File>& file, IncludeFromChild includeFromChild) {
+  if (Error e = spendAnalysisSteps(pctx, kPipelineRunSteps)) return {nullptr, e};
   if (Error e = DetectDeprecatedConfigurations(call, pctx, logger, *file)) return {nullptr, e};
 
   MultiError errs;

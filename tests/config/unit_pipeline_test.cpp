@@ -371,7 +371,7 @@ TEST(AnalysisBudget, IsSharedByEveryEvaluationOfOneAnalysis) {
   EXPECT_FALSE(fine.err) << fine.err.Message();
 }
 
-TEST(AnalysisBudget, AFileThatReadsItselfEndsWithTheDepthError) {
+TEST(AnalysisBudget, AFileThatReadsItselfEndsWithTheDepthOrBudgetError) {
   // Each parse of the file parses it again, one level deeper, as an include
   // of itself or read_copperwick_config of its own path does.
   TempTree tree("cw-pipeline-self");
