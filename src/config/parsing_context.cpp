@@ -19,6 +19,11 @@ void FeatureFlagOverrides::Store(const std::string& name, const std::string& val
   values_[name] = value;
 }
 
+std::map<std::string, std::string> FeatureFlagOverrides::All() const {
+  std::lock_guard lock(mu_);
+  return values_;
+}
+
 std::optional<std::string> FeatureFlagOverrides::Load(const std::string& name) const {
   std::lock_guard lock(mu_);
   auto it = values_.find(name);
@@ -142,6 +147,7 @@ ParsingContextPtr NewParsingContext(const cwlog::Logger& logger, const std::vect
   auto c = std::make_shared<ParsingContext>();
   c->FilesRead = std::make_shared<std::vector<std::string>>();
   c->TerraformCliArgs = std::make_shared<IacArgs>();
+  c->EvalBudget = std::make_shared<hcl::StepBudget>(kAnalysisStepBudget);
   for (const auto& o : options) o(*c);
   c->ParserOptions = DefaultParserOptions(logger, c->StrictControls);
   return c;

@@ -19,7 +19,9 @@
 #include "config/hclparse/file.h"
 #include "config/model.h"
 #include "cwlog/logger.h"
+#include "hcl/eval/budget.h"
 #include "hcl/eval/context.h"
+#include "hcl/eval/eval.h"
 #include "hcl/value/value.h"
 #include "support/error.h"
 
@@ -64,6 +66,8 @@ class FeatureFlagOverrides {
  public:
   void Store(const std::string& name, const std::string& value);
   std::optional<std::string> Load(const std::string& name) const;
+  // A snapshot of every value.
+  std::map<std::string, std::string> All() const;
 
  private:
   mutable std::mutex mu_;
@@ -153,6 +157,10 @@ struct ParsingContext {
   std::vector<std::shared_ptr<const StrictControl>> StrictControls;
   std::vector<PartialDecodeSectionType> PartialParseDecodeList;
   std::vector<hclparse::Option> ParserOptions;
+  // The steps every evaluation and parse of this analysis draws from, shared
+  // by all clones: a document's whole analysis (locals passes, included and
+  // re-read files, every expression) is bounded, not only each expression.
+  std::shared_ptr<hcl::StepBudget> EvalBudget;
   config::ProviderCacheOptions ProviderCacheOptions;
   int MaxFoldersToCheck = 0;
   int ParseDepth = 0;
@@ -198,11 +206,17 @@ struct ParsingContext {
 
 inline constexpr int kMaxParseDepth = 1000;
 
+// The steps one analysis may take (NewParsingContext's EvalBudget): five
+// times one expression's bound, about a second and a half of the costliest
+// evaluation on this project's machines; a realistic unit takes about ten
+// thousand.
+inline constexpr uint64_t kAnalysisStepBudget = 5 * hcl::kMaxEvalSteps;
+
 using ParsingContextOption = std::function<void(ParsingContext&)>;
 
-// A context with an empty shared FilesRead list and an empty argument
-// record, the options applied in order, then ParserOptions =
-// DefaultParserOptions(logger, StrictControls).
+// A context with an empty shared FilesRead list, an empty argument record
+// and a fresh EvalBudget of kAnalysisStepBudget, the options applied in
+// order, then ParserOptions = DefaultParserOptions(logger, StrictControls).
 ParsingContextPtr NewParsingContext(const cwlog::Logger& logger, const std::vector<ParsingContextOption>& options = {});
 
 // The default parser options: a diagnostics writer logging error

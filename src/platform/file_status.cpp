@@ -1,6 +1,7 @@
 // File-status queries through std::filesystem, errors as values.
 #include "platform/file_status.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -16,10 +17,16 @@ FileStatus Stat(const std::string& path) {
       reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
     }
     result.error = "stat " + path + ": " + reason;
+    result.notFound = !ec || ec == std::errc::no_such_file_or_directory;
     return result;
   }
   result.exists = true;
   result.isDirectory = std::filesystem::is_directory(st);
+  std::filesystem::file_time_type written = std::filesystem::last_write_time(path, ec);
+  if (!ec) {
+    auto sinceEpoch = std::chrono::file_clock::to_sys(written).time_since_epoch();
+    result.modTimeMicros = std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count();
+  }
   return result;
 }
 

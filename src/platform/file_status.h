@@ -1,6 +1,7 @@
 // File-status queries: whether a path names something, without reading it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace cw::platform {
@@ -11,6 +12,10 @@ namespace cw::platform {
 struct FileStatus {
   bool exists = false;
   bool isDirectory = false;
+  // True when the failure is that nothing exists at the path.
+  bool notFound = false;
+  // Last modification, microseconds since the Unix epoch (0 on failure).
+  int64_t modTimeMicros = 0;
   std::string error;
 };
 

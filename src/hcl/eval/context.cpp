@@ -35,6 +35,12 @@ const Function* EvalContext::LookupFunction(std::string_view name) const {
   return nullptr;
 }
 
+StepBudget* EvalContext::Budget() const {
+  for (const EvalContext* c = this; c != nullptr; c = c->parent_)
+    if (c->budget_) return c->budget_.get();
+  return nullptr;
+}
+
 namespace {
 
 // Code points of s; each byte of invalid UTF-8 counts as one unit.

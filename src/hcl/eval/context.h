@@ -2,11 +2,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hcl/eval/budget.h"
 #include "hcl/eval/function.h"
 #include "hcl/value/value.h"
 
@@ -46,10 +48,17 @@ class EvalContext {
   const Value* LookupVariable(std::string_view name) const;
   const Function* LookupFunction(std::string_view name) const;
 
+  // The step budget that evaluations under this context draw from, besides
+  // their own per-expression bound; the nearest one on the chain, nullptr
+  // when none is set.
+  void SetBudget(std::shared_ptr<StepBudget> budget) { budget_ = std::move(budget); }
+  StepBudget* Budget() const;
+
  private:
   const EvalContext* parent_ = nullptr;
   std::optional<VariableMap> variables_;
   std::optional<FunctionMap> functions_;
+  std::shared_ptr<StepBudget> budget_;
 };
 
 // The closest name to `name` among `candidates`, in the candidates' order:

@@ -191,6 +191,7 @@ class Evaluator {
 
   // Where evaluation stopped because the step budget was spent.
   const std::optional<Range>& exhaustedAt() const { return exhaustedAt_; }
+  uint64_t stepsLeft() const { return stepsLeft_; }
 
   EvalResult eval(const Expr& e, const EvalContext* ctx) {
     // Once the budget is spent every remaining node yields the error
@@ -446,6 +447,7 @@ class Evaluator {
     FunctionResult r = f->Call(values, thunks);
     if (r) {
       out.value = std::move(r).value();
+      chargeResult(out.value, e.range);
       return out;
     }
     const FunctionError& err = r.error();
@@ -1030,6 +1032,7 @@ class Evaluator {
       }
       buf += s.value().AsString();
     }
+    charge(buf.size() / kBytesPerStep, e.range);
     out.value = known ? stringValue(std::move(buf)) : Value::Unknown(Type::String());
     if (!marks.empty()) out.value = out.value.WithMarks(marks);
     return out;
@@ -1070,9 +1073,33 @@ class Evaluator {
       marks |= s.value().marks();
       buf += s.value().AsString();
     }
+    charge(buf.size() / kBytesPerStep, e.range);
     out.value = stringValue(std::move(buf));
     if (!marks.empty()) out.value = out.value.WithMarks(marks);
     return out;
+  }
+
+  // Built strings and function results cost steps by their size, so that
+  // a few nodes that double a string or call range() over and over are
+  // bounded like nodes that repeat work: one step per element, or per
+  // kBytesPerStep bytes of text.
+  static constexpr uint64_t kBytesPerStep = 64;
+
+  static uint64_t resultCost(const Value& v) {
+    if (!v.IsKnown() || v.IsNull()) return 0;
+    if (v.type().IsString()) return v.AsString().size() / kBytesPerStep;
+    if (v.type().IsPrimitive()) return 0;
+    return v.Length();
+  }
+  void chargeResult(const Value& v, const Range& at) { charge(resultCost(v), at); }
+  void charge(uint64_t steps, const Range& at) {
+    if (exhaustedAt_) return;
+    if (steps > stepsLeft_) {
+      stepsLeft_ = 0;
+      exhaustedAt_ = at;
+      return;
+    }
+    stepsLeft_ -= steps;
   }
 
   int depth_ = 0;
@@ -1089,16 +1116,34 @@ class Evaluator {
 EvalResult Evaluate(const Expr& expr, const EvalContext* ctx) { return Evaluate(expr, ctx, kMaxEvalSteps); }
 
 EvalResult Evaluate(const Expr& expr, const EvalContext* ctx, uint64_t maxSteps) {
-  Evaluator ev(maxSteps);
+  // A budget shared with other evaluations may leave less than this
+  // expression's own bound.
+  StepBudget* shared = ctx != nullptr ? ctx->Budget() : nullptr;
+  uint64_t limit = maxSteps;
+  bool sharedLimits = false;
+  if (shared != nullptr && shared->Remaining() < limit) {
+    limit = shared->Remaining();
+    sharedLimits = true;
+  }
+  Evaluator ev(limit);
   EvalResult r = ev.eval(expr, ctx);
+  if (shared != nullptr) shared->Spend(limit - ev.stepsLeft());
   if (const std::optional<Range>& at = ev.exhaustedAt()) {
     // Whatever was computed after the budget ran out rests on placeholders.
     r.value = Value::DynamicVal();
-    r.diags.Add(makeDiag("Expression too complex",
-                         "Evaluation stopped here after " + std::to_string(maxSteps) +
-                             " steps. The expression nests repetition (splats, 'for' expressions, retried "
-                             "alternatives) so deeply that evaluating it in full would take too long.",
-                         *at));
+    if (sharedLimits) {
+      r.diags.Add(makeDiag("Expression too complex",
+                           "Evaluation stopped here: the expressions evaluated together with this one have used up "
+                           "their shared budget of " +
+                               std::to_string(shared->Limit()) + " steps.",
+                           *at));
+    } else {
+      r.diags.Add(makeDiag("Expression too complex",
+                           "Evaluation stopped here after " + std::to_string(maxSteps) +
+                               " steps. The expression nests repetition (splats, 'for' expressions, retried "
+                               "alternatives) so deeply that evaluating it in full would take too long.",
+                           *at));
+    }
   }
   return r;
 }

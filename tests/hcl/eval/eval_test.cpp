@@ -267,5 +267,40 @@ TEST(EvaluateBudget, StopsAtTheFirstNodeBeyondTheBudget) {
   EXPECT_FALSE(short1.value.IsKnown());
 }
 
+TEST(EvaluateBudget, SharedBudgetBoundsManyEvaluationsTogether) {
+  // Each expression alone is far below its own bound; together they exceed
+  // the budget of the context they share, and every later one stops at once.
+  EvalContext ctx;
+  auto budget = std::make_shared<StepBudget>(10);
+  ctx.SetBudget(budget);
+  syntax::ParsedExpr parsed = syntax::ParseExpression("[1, 2, 3]", "test.hcl");  // four nodes
+  EXPECT_TRUE(Evaluate(*parsed.expr, &ctx).diags.empty());
+  EXPECT_TRUE(Evaluate(*parsed.expr, &ctx).diags.empty());
+  EXPECT_EQ(budget->Remaining(), 2u);
+  EvalResult third = Evaluate(*parsed.expr, &ctx);
+  ASSERT_EQ(third.diags.size(), 1u);
+  EXPECT_EQ(third.diags[0].summary, "Expression too complex");
+  EXPECT_EQ(third.diags[0].detail,
+            "Evaluation stopped here: the expressions evaluated together with this one have used up their shared "
+            "budget of 10 steps.");
+  EXPECT_FALSE(third.value.IsKnown());
+  EXPECT_TRUE(budget->Exhausted());
+
+  // A child context (a 'for' scope) draws from its parent's budget.
+  EvalContext child = ctx.NewChild();
+  EXPECT_EQ(child.Budget(), budget.get());
+}
+
+TEST(EvaluateBudget, BuiltTextCostsStepsBySize) {
+  // Each level doubles the text with a handful of nodes: forty levels would
+  // build a terabyte. The text's size is charged, so it stops long before.
+  std::string src = "\"xxxxxxxxxxxxxxxx\"";
+  for (int i = 0; i < 40; ++i) src = "[for s in [" + src + "] : \"${s}${s}\"][0]";
+  syntax::ParsedExpr parsed = syntax::ParseExpression(src, "test.hcl");
+  ASSERT_FALSE(parsed.diags.HasErrors());
+  EvalResult r = Evaluate(*parsed.expr, nullptr, 100000);
+  expectStoppedByBudget(r, src);
+}
+
 }  // namespace
 }  // namespace cw::hcl

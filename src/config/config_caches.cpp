@@ -1,0 +1,21 @@
+// Cache keys and the process-wide caches.
+#include "config/config_caches.h"
+
+#include "hclfuncs/bytes.h"
+
+namespace cw::config {
+
+std::string CacheKey(std::string_view key) {
+  return hclfuncs::HexLower(hclfuncs::Digest(hclfuncs::DigestAlgorithm::Sha256, key));
+}
+
+std::shared_ptr<RunCaches> runCachesOf(const CallContext& call) {
+  return call.caches ? call.caches : std::make_shared<RunCaches>();
+}
+
+Cache<RoleOptions>& IAMRoleCache() {
+  static Cache<RoleOptions> cache("iamRoleCache");
+  return cache;
+}
+
+}  // namespace cw::config

@@ -1,0 +1,127 @@
+// The pipeline's stages for values, feature flags, include tracking, dependency values and include merging.
+#include "config/unit_stages.h"
+
+#include <map>
+#include <vector>
+
+#include "config/analysis_budget.h"
+#include "config/errors.h"
+#include "platform/file_status.h"
+#include "platform/path.h"
+#include "support/goformat.h"
+
+namespace cw::config {
+namespace {
+
+// The texts a boolean flag accepts from the command line.
+std::optional<bool> parseBool(std::string_view s) {
+  for (std::string_view t : {"1", "t", "T", "TRUE", "true", "True"})
+    if (s == t) return true;
+  for (std::string_view f : {"0", "f", "F", "FALSE", "false", "False"})
+    if (s == f) return false;
+  return std::nullopt;
+}
+
+hcl::Value flagEntry(const std::string& name, hcl::Value value) {
+  return hcl::Value::ObjectVal({{"name", hcl::Value::StringVal(name)}, {"value", std::move(value)}});
+}
+
+}  // namespace
+
+std::pair<std::shared_ptr<const hcl::Value>, Error> readUnitValues(const CallContext& call, const ParsingContext& pctx,
+                                                                   const cwlog::Logger& logger,
+                                                                   const std::string& dir) {
+  if (dir.empty()) return {nullptr, Error::New("ReadValues: directory path cannot be empty")};
+  const std::string path = platform::Join(dir, kValuesFileName);
+  if (!platform::Stat(path).exists) return {nullptr, {}};
+  logger.Debugf("Reading Copperwick stack values file at %s", path);
+  auto [file, parseErr] = hclparse::NewParser(pctx.ParserOptions)->ParseFromFile(path);
+  if (parseErr) return {nullptr, parseErr};
+  if (Error e = spendAnalysisSteps(pctx, parseSteps(file->Content().size()))) return {nullptr, e};
+  auto [evalCtx, ctxErr] = newBudgetedEvalContext(call, pctx, logger, path);
+  if (ctxErr) return {nullptr, ctxErr};
+  auto [attrs, attrsErr] = file->JustAttributes();
+  if (attrsErr) return {nullptr, attrsErr};
+  std::vector<hcl::ValueEntry> entries;
+  MultiError errs;
+  for (const hclparse::Attribute& a : attrs) {
+    auto [value, err] = a.Value(evalCtx.get());
+    if (err) {
+      errs.Append(err);
+      continue;
+    }
+    entries.emplace_back(std::string(a.HCL().name), std::move(value));
+  }
+  if (!errs.empty()) return {nullptr, errs.ErrorOrNil()};
+  return {std::make_shared<const hcl::Value>(entries.empty() ? hcl::Value::EmptyObjectVal()
+                                                             : hcl::Value::ObjectVal(std::move(entries))),
+          {}};
+}
+
+std::pair<hcl::Value, Error> featureFlagsValue(const ParsingContext& pctx, const FeatureFlags& flags) {
+  std::map<std::string, const FeatureFlag*> lastByName;
+  for (const auto& f : flags)
+    if (f) lastByName[f->Name] = f.get();
+
+  std::map<std::string, hcl::Value> entries;
+  if (pctx.FeatureFlags) {
+    for (const auto& [name, text] : pctx.FeatureFlags->All()) {
+      hcl::Value value = hcl::Value::StringVal(text);
+      auto declared = lastByName.find(name);
+      if (declared != lastByName.end() && declared->second->Default &&
+          declared->second->Default->type().IsBool()) {
+        std::optional<bool> b = parseBool(text);
+        if (!b) return {hcl::Value(), Errorf("strconv.ParseBool: parsing %q: invalid syntax", {text})};
+        value = hcl::Value::BoolVal(*b);
+      }
+      entries.emplace(name, flagEntry(name, std::move(value)));
+    }
+  }
+  MultiError errs;
+  for (const auto& f : flags) {
+    if (!f || entries.count(f->Name)) continue;
+    if (!f->Default) {
+      errs.Append(Errorf("feature flag %s does not have a default value in %s", {f->Name, pctx.CopperwickConfigPath}));
+      continue;
+    }
+    entries.emplace(f->Name, flagEntry(f->Name, *f->Default));
+  }
+  std::vector<hcl::ValueEntry> attrs(entries.begin(), entries.end());
+  hcl::Value value = attrs.empty() ? hcl::Value::EmptyObjectVal() : hcl::Value::ObjectVal(std::move(attrs));
+  return {std::move(value), errs.ErrorOrNil()};
+}
+
+std::pair<std::shared_ptr<TrackInclude>, Error> trackIncludes(const ParsingContext& pctx,
+                                                              const IncludeConfigs& includes,
+                                                              std::shared_ptr<const IncludeConfig> includeFromChild) {
+  auto track = std::make_shared<TrackInclude>();
+  if (!includes.empty() && includeFromChild) {
+    std::string paths;
+    for (size_t i = 0; i < includes.size(); ++i) paths += (i ? "," : "") + includes[i].Path;
+    return {track, Error::Make<TooManyLevelsOfInheritanceError>(pctx.CopperwickConfigPath, includeFromChild->Path,
+                                                                 paths)};
+  }
+  track->CurrentList = includes;
+  for (const IncludeConfig& inc : includes) track->CurrentMap[inc.Name] = inc;
+  if (includes.empty()) track->Original = std::move(includeFromChild);
+  return {track, {}};
+}
+
+std::pair<std::shared_ptr<const hcl::Value>, Error> dependencyValue(const CallContext&, const ParsingContext&,
+                                                                    const cwlog::Logger&, hclparse::File& file) {
+  hcl::BodySchema schema;
+  schema.blocks.push_back({"dependency", {"name"}});
+  hcl::PartialContentResult read = file.body()->PartialContent(schema);
+  bool hasBlocks = false;
+  for (const hcl::Block& b : read.content.blocks) hasBlocks = hasBlocks || b.type == "dependency";
+  return {std::make_shared<const hcl::Value>(hasBlocks ? hcl::Value::DynamicVal() : hcl::Value::EmptyObjectVal()),
+          {}};
+}
+
+std::pair<std::shared_ptr<CopperwickConfig>, Error> mergeIncludes(const CallContext&, const ParsingContext&,
+                                                                  const cwlog::Logger&,
+                                                                  std::shared_ptr<CopperwickConfig> config, bool) {
+  return {std::move(config), {}};
+}
+
+}  // namespace cw::config
