@@ -99,6 +99,9 @@ std::pair<std::shared_ptr<hcl::EvalContext>, Error> createCopperwickEvalContext(
                                                                                 const cwlog::Logger& logger,
                                                                                 const std::string& configPath) {
   auto eval = std::make_shared<hcl::EvalContext>();
+  // Every evaluation of one analysis draws from the analysis's budget, also
+  // those a built-in starts on its own.
+  if (ctx.EvalBudget) eval->SetBudget(ctx.EvalBudget);
   hcl::FunctionMap& functions = eval->Functions();
   functions = *TerraformFunctionsFor(platform::Dir(configPath));
   auto binding = std::make_shared<const BuiltinBinding>(BuiltinBinding{call, std::make_shared<const ParsingContext>(ctx), logger});
