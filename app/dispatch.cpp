@@ -23,11 +23,11 @@ Error currentException() {
   }
 }
 
-void logBadRecord(logger::Logger& log, const DecodeFailure& how, const std::string& error) {
+void logBadRecord(logger::Logger& log, const DecodeFailure& how, const Error& error) {
   if (how.level == logger::kDebug) {
-    log.Debug(how.message, how.key, logger::Err{error});
+    log.Debug(how.message, how.key, logger::Err{error.Message()});
   } else {
-    log.Error(how.message, how.key, logger::Err{error});
+    log.Error(how.message, how.key, logger::Err{error.Message()});
   }
 }
 

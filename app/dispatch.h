@@ -19,8 +19,8 @@ namespace cw::app {
 class ResponseWriter {
  public:
   virtual ~ResponseWriter() = default;
-  // Writes one whole frame; returns the failure text, or nullopt.
-  virtual std::optional<std::string> Write(std::string_view frame) = 0;
+  // Writes one whole frame; returns the failure, or no error.
+  virtual Error Write(std::string_view frame) = 0;
 };
 
 // Frames `message` and writes it in one write. A failure is logged ("Failed to write
@@ -28,8 +28,8 @@ class ResponseWriter {
 template <class Message>
 void writeResponse(logger::Logger& log, ResponseWriter& writer, const Message& message) {
   std::string frame = rpc::EncodeMessage(message);
-  if (auto err = writer.Write(frame))
-    log.Error("Failed to write response", "error", logger::Err{*err});
+  if (Error err = writer.Write(frame))
+    log.Error("Failed to write response", "error", logger::Err{err.Message()});
 }
 
 // The connection's lifecycle, as far as the main loop needs it.
@@ -114,7 +114,7 @@ void logFailure(logger::Logger& log, std::string_view method, const Error& failu
 // A failure from the exception in flight (call only inside a catch block).
 Error currentException();
 // Logs a record that failed to decode, as `how` says.
-void logBadRecord(logger::Logger& log, const DecodeFailure& how, const std::string& error);
+void logBadRecord(logger::Logger& log, const DecodeFailure& how, const Error& error);
 // True when the request has an id; logs the drop otherwise.
 bool answerable(logger::Logger& log, std::string_view method,
                 const std::optional<lsp::RequestId>& id);
@@ -128,8 +128,8 @@ Method Serve(RequestMethod<Record, Response> m) {
                   Record req;
                   Error failure;
                   try {
-                    if (auto err = lsp::Decode(contents, req))
-                      detail::logBadRecord(ctx.log, m.onBadRecord, *err);
+                    if (Error err = lsp::Decode(contents, req))
+                      detail::logBadRecord(ctx.log, m.onBadRecord, err);
                     if (!detail::answerable(ctx.log, m.name, req.id)) return;
                     Answer<Response> answer = m.handle(ctx, req);
                     if (Response* response = std::get_if<Response>(&answer)) {
@@ -154,8 +154,8 @@ Method Serve(NotificationMethod<Record> m) {
                   Record req;
                   Error failure;
                   try {
-                    if (auto err = lsp::Decode(contents, req))
-                      detail::logBadRecord(ctx.log, m.onBadRecord, *err);
+                    if (Error err = lsp::Decode(contents, req))
+                      detail::logBadRecord(ctx.log, m.onBadRecord, err);
                     failure = m.handle(ctx, req);
                   } catch (...) {
                     failure = detail::currentException();

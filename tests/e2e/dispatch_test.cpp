@@ -33,10 +33,10 @@ class RecordingWriter : public ResponseWriter {
  public:
   std::vector<std::string> frames;
   bool fail = false;
-  std::optional<std::string> Write(std::string_view frame) override {
-    if (fail) return "write /dev/stdout: broken pipe";
+  Error Write(std::string_view frame) override {
+    if (fail) return Error::New("write /dev/stdout: broken pipe");
     frames.emplace_back(frame);
-    return std::nullopt;
+    return Error();
   }
 };
 
