@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     }
     cw::rpc::DecodedMessage msg = cw::rpc::DecodeMessage(scanner.Token());
     if (msg.error) {
-      log->Error("Got an error decoding message from client", "err", cw::logger::Err{*msg.error});
+      log->Error("Got an error decoding message from client", "err", cw::logger::Err{msg.error.Message()});
       continue;
     }
     cw::app::handleMessage(*log, out, state, session, msg.method, msg.content);
