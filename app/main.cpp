@@ -20,16 +20,16 @@ namespace {
 
 class StdoutWriter : public cw::app::ResponseWriter {
  public:
-  std::optional<std::string> Write(std::string_view frame) override {
+  cw::Error Write(std::string_view frame) override {
     while (!frame.empty()) {
       ssize_t n = ::write(STDOUT_FILENO, frame.data(), frame.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        return std::string("write /dev/stdout: ") + std::strerror(errno);
+        return cw::Error::New(std::string("write /dev/stdout: ") + std::strerror(errno));
       }
       frame.remove_prefix(static_cast<size_t>(n));
     }
-    return std::nullopt;
+    return cw::Error();
   }
 };
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     }
     cw::rpc::DecodedMessage msg = cw::rpc::DecodeMessage(scanner.Token());
     if (msg.error) {
-      log->Error("Got an error decoding message from client", "err", cw::logger::Err{*msg.error});
+      log->Error("Got an error decoding message from client", "err", cw::logger::Err{msg.error.Message()});
       continue;
     }
     cw::app::handleMessage(*log, out, state, session, msg.method, msg.content);

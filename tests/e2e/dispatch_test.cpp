@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,10 +33,10 @@ class RecordingWriter : public ResponseWriter {
  public:
   std::vector<std::string> frames;
   bool fail = false;
-  std::optional<std::string> Write(std::string_view frame) override {
-    if (fail) return "write /dev/stdout: broken pipe";
+  Error Write(std::string_view frame) override {
+    if (fail) return Error::New("write /dev/stdout: broken pipe");
     frames.emplace_back(frame);
-    return std::nullopt;
+    return Error();
   }
 };
 
@@ -68,7 +70,8 @@ const std::set<std::string> kDispatchMessages = {"Received msg",
                                                  "Failed to parse format request",
                                                  "Failed to parse references request",
                                                  "Failed to parse prepare rename request",
-                                                 "Failed to parse rename request"};
+                                                 "Failed to parse rename request",
+                                                 "Failed to handle message"};
 
 // "LEVEL msg key,key" for every dispatch line.
 std::vector<std::string> dispatchLines(const RecordingLogger& log) {
@@ -350,6 +353,89 @@ TEST(Dispatch, FailedWriteIsLoggedAndNotRetried) {
                                     "DEBUG Connected Name,Version",
                                     "ERROR Failed to write response error",
                                     "DEBUG Initialized",
+                                }));
+}
+
+// A hover method whose handler fails in the way `fail` does, answering the empty hover.
+Method failingHover(std::function<Answer<lsp::HoverResponse>()> fail) {
+  return Serve(RequestMethod<lsp::HoverRequest, lsp::HoverResponse>{
+      "textDocument/hover",
+      {"Failed to parse hover request"},
+      [fail](Context&, const lsp::HoverRequest&) { return fail(); },
+      [](Context&, const lsp::HoverRequest& req) {
+        return lsp::HoverResponse{lsp::ResponseTo(*req.id), lsp::HoverResult{}};
+      }});
+}
+
+TEST(Dispatch, AFailingHandlerStillAnswersWithTheEmptyResult) {
+  struct Case {
+    const char* name;
+    std::function<Answer<lsp::HoverResponse>()> fail;
+    std::string logged;
+  };
+  const std::vector<Case> cases = {
+      {"standard exception",
+       []() -> Answer<lsp::HoverResponse> { throw std::runtime_error("index out of range"); },
+       "index out of range"},
+      {"any other exception", []() -> Answer<lsp::HoverResponse> { throw 42; },
+       "unknown exception"},
+      {"error value", []() -> Answer<lsp::HoverResponse> { return Error::New("no store"); },
+       "no store"},
+  };
+  // What the standard table answers for a document that is not open: the empty hover.
+  RecordingLogger standardLog;
+  RecordingWriter standard;
+  server::State standardState;
+  Session standardSession;
+  handleMessage(standardLog, standard, standardState, standardSession, "textDocument/hover",
+                request("textDocument/hover", "\"h\"", kPos));
+  ASSERT_EQ(standard.frames.size(), 1u);
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingLogger log;
+    RecordingWriter out;
+    server::State state;
+    Session session;
+    const MethodTable table = {failingHover(c.fail)};
+    handleMessage(log, out, state, session, "textDocument/hover",
+                  request("textDocument/hover", "\"h\"", kPos), table);
+    ASSERT_EQ(out.frames.size(), 1u);
+    EXPECT_EQ(out.frames[0], standard.frames[0]);
+    EXPECT_EQ(dispatchLines(log), (std::vector<std::string>{
+                                      "DEBUG Received msg method,contents",
+                                      "ERROR Failed to handle message method,error",
+                                  }));
+    EXPECT_EQ(log.records.back()["error"], c.logged);
+    EXPECT_EQ(log.records.back()["method"], "textDocument/hover");
+
+    // The same failure for a request without an id: logged by the drop, nothing written.
+    RecordingWriter none;
+    handleMessage(log, none, state, session, "textDocument/hover",
+                  R"({"jsonrpc":"2.0","method":"textDocument/hover","params":{)" +
+                      std::string(kPos) + "}}",
+                  table);
+    EXPECT_TRUE(none.frames.empty());
+  }
+}
+
+TEST(Dispatch, AFailingNotificationIsLoggedAndNotAnswered) {
+  RecordingLogger log;
+  RecordingWriter out;
+  server::State state;
+  Session session;
+  const MethodTable table = {Serve(NotificationMethod<lsp::DidOpenTextDocumentNotification>{
+      "textDocument/didOpen",
+      {"Failed to parse didOpen request"},
+      [](Context&, const lsp::DidOpenTextDocumentNotification&) -> Error {
+        throw std::runtime_error("analysis failed");
+      }})};
+  handleMessage(log, out, state, session, "textDocument/didOpen",
+                request("textDocument/didOpen", "null", ""), table);
+  EXPECT_TRUE(out.frames.empty());
+  EXPECT_EQ(dispatchLines(log), (std::vector<std::string>{
+                                    "DEBUG Received msg method,contents",
+                                    "ERROR Failed to handle message method,error",
                                 }));
 }
 

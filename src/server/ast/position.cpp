@@ -10,7 +10,7 @@ namespace cw::ast {
 
 namespace {
 
-uint32_t clampToProtocol(int64_t v) {
+uint32_t clampToUint32(int64_t v) {
   if (v < 0) return 0;
   if (v > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
   return static_cast<uint32_t>(v);
@@ -33,13 +33,13 @@ PositionMap::PositionMap(std::string_view text) : text_(text) {
   }
 }
 
-hcl::Pos PositionMap::ToHCL(lsp::Position p) const {
+hcl::Pos PositionMap::ToHCL(TextPosition p) const {
   const int32_t line = clampToHCL(static_cast<int64_t>(p.line) + 1);
   if (p.line >= lineStarts_.size()) return hcl::Pos{line, 1, 0};
   int64_t start = lineStarts_[p.line];
   const int64_t end = p.line + 1 < lineStarts_.size() ? lineStarts_[p.line + 1] - 1
                                                       : static_cast<int64_t>(text_.size());
-  const int64_t at = std::min<int64_t>(start + p.character, end);
+  const int64_t at = std::min<int64_t>(start + p.byte, end);
   // The lexer skips a leading byte order mark without giving it a column.
   if (start == 0 && text_.substr(0, 3) == kByteOrderMark) start = std::min<int64_t>(3, at);
   const std::string_view before =
@@ -47,15 +47,15 @@ hcl::Pos PositionMap::ToHCL(lsp::Position p) const {
   return hcl::Pos{line, hcl::AdvancePos(hcl::Pos{line, 1, 0}, before).column, 0};
 }
 
-lsp::Position PositionMap::FromHCL(const hcl::Pos& p) const {
-  if (p.line < 1) return lsp::Position{0, 0};
-  const uint32_t line = clampToProtocol(p.line - 1);
-  if (line >= lineStarts_.size()) return lsp::Position{line, clampToProtocol(p.column - 1)};
-  return lsp::Position{line, clampToProtocol(p.byte - lineStarts_[line])};
+TextPosition PositionMap::FromHCL(const hcl::Pos& p) const {
+  if (p.line < 1) return TextPosition{0, 0};
+  const uint32_t line = clampToUint32(p.line - 1);
+  if (line >= lineStarts_.size()) return TextPosition{line, clampToUint32(p.column - 1)};
+  return TextPosition{line, clampToUint32(p.byte - lineStarts_[line])};
 }
 
-lsp::Range PositionMap::FromHCL(const hcl::Range& r) const {
-  return lsp::Range{FromHCL(r.start), FromHCL(r.end)};
+TextRange PositionMap::FromHCL(const hcl::Range& r) const {
+  return TextRange{FromHCL(r.start), FromHCL(r.end)};
 }
 
 hcl::Range TraverseAttrIdentRange(const hcl::Traverser& step) {

@@ -1,5 +1,6 @@
-// Conversions between protocol positions (zero-based line, byte within the
-// line) and HCL positions (one-based line, column in grapheme clusters).
+// Positions in a document's text as the features count them (zero-based line,
+// byte within the line), and their conversion to and from HCL positions
+// (one-based line, column in grapheme clusters).
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,28 @@
 
 #include "hcl/diag/range.h"
 #include "hcl/syntax/traversal.h"
-#include "server/lsp/protocol.h"
 
 namespace cw::ast {
 
+// A place in a document: zero-based line and byte offset within that line.
+// Clients count characters differently; the conversion happens where the
+// protocol is spoken, never in the features.
+struct TextPosition {
+  uint32_t line = 0;
+  uint32_t byte = 0;
+  friend bool operator==(const TextPosition&, const TextPosition&) = default;
+};
+
+// A span of a document, end exclusive.
+struct TextRange {
+  TextPosition start;
+  TextPosition end;
+  friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
 // Converts positions through the document's text. The two kinds of position
 // agree only on ASCII lines: before an accented letter, an emoji or a byte
-// order mark, a protocol character (a byte) and an HCL column (a cluster)
+// order mark, a text position's byte and an HCL column (a cluster)
 // differ, and converting one as the other would put answers and rename
 // edits beside the names they are about. Lines end at "\n" in both.
 class PositionMap {
@@ -22,15 +38,15 @@ class PositionMap {
   // Keeps a view of `text`, which must outlive the map.
   explicit PositionMap(std::string_view text);
 
-  // The HCL position of a protocol position: its line plus one and the
+  // The HCL position of a text position: its line plus one and the
   // column of its byte within the line. A character past the end of its
   // line stands for the line's end; a line past the end of the text keeps
   // its number (so it lies after every node) with column 1. Byte offset 0.
-  hcl::Pos ToHCL(lsp::Position p) const;
-  // The protocol position of an HCL position, from its line and byte offset;
-  // unset and out-of-range positions clamp into the protocol's range.
-  lsp::Position FromHCL(const hcl::Pos& p) const;
-  lsp::Range FromHCL(const hcl::Range& r) const;
+  hcl::Pos ToHCL(TextPosition p) const;
+  // The text position of an HCL position, from its line and byte offset;
+  // unset and out-of-range positions clamp into the 32-bit range.
+  TextPosition FromHCL(const hcl::Pos& p) const;
+  TextRange FromHCL(const hcl::Range& r) const;
 
  private:
   std::string_view text_;

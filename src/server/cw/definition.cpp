@@ -19,7 +19,7 @@ std::optional<std::string> traversalDefinitionTarget(const syn::ScopeTraversalEx
 
 std::pair<std::string, std::string> GetDefinitionTargetWithContext(logger::Logger& log,
                                                                    const Store& store,
-                                                                   lsp::Position position) {
+                                                                   ast::TextPosition position) {
   const std::pair<std::string, std::string> none{"", std::string(kContextNull)};
   if (store.ast == nullptr) {
     log.Debug("No AST found");
@@ -27,7 +27,7 @@ std::pair<std::string, std::string> GetDefinitionTargetWithContext(logger::Logge
   }
   const ast::IndexedNode* node = store.ast->FindNodeAt(store.ast->Positions().ToHCL(position));
   if (node == nullptr) {
-    log.Debug("No node found at", "line", position.line, "character", position.character);
+    log.Debug("No node found at", "line", position.line, "character", position.byte);
     return none;
   }
   if (std::optional<std::string> label = ast::GetNodeIncludeLabel(node)) {
@@ -44,17 +44,18 @@ std::pair<std::string, std::string> GetDefinitionTargetWithContext(logger::Logge
       return {*name, std::string(kContextLocal)};
     }
   }
-  log.Debug("No definition found at", "line", position.line, "character", position.character);
+  log.Debug("No definition found at", "line", position.line, "character", position.byte);
   return none;
 }
 
-std::optional<lsp::Location> FindLocalDefinition(logger::Logger& log, const Store& store,
-                                                 const std::string& fileName,
-                                                 lsp::Position position, const std::string& name) {
+std::optional<ast::TextRange> FindLocalDefinition(logger::Logger& log, const Store& store,
+                                                  const std::string& fileName,
+                                                  ast::TextPosition position,
+                                                  const std::string& name) {
   RenameTarget target = GetRenameTarget(log, store, position);
   if (target.context != kContextLocal || target.name != name) return std::nullopt;
   for (const Occurrence& o : FindAllOccurrences(target, fileName, store)) {
-    if (o.isDefinition) return lsp::Location{store.uri, o.range};
+    if (o.isDefinition) return o.range;
   }
   return std::nullopt;
 }

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "hcl/syntax/tree.h"
+#include "server/ast/position.h"
 #include "server/cw/store.h"
 #include "server/logger/logger.h"
-#include "server/lsp/protocol.h"
 
 namespace cw::server {
 
@@ -21,15 +21,16 @@ inline constexpr std::string_view kContextDependency = "dependency";
 // "dependency"), (local name, "local") or ("", "null"), tried in this order.
 std::pair<std::string, std::string> GetDefinitionTargetWithContext(logger::Logger& log,
                                                                    const Store& store,
-                                                                   lsp::Position position);
+                                                                   ast::TextPosition position);
 
 // The local's name when expr is `local.<name>...`.
 std::optional<std::string> traversalDefinitionTarget(const hcl::syntax::ScopeTraversalExpr& expr);
 
-// The location of the local's name in its `locals` block when the cursor is
-// on a `local.<name>` reference of that same name.
-std::optional<lsp::Location> FindLocalDefinition(logger::Logger& log, const Store& store,
-                                                 const std::string& fileName,
-                                                 lsp::Position position, const std::string& name);
+// The range of the local's name in its `locals` block (in the same document) when
+// the cursor is on a `local.<name>` reference of that same name.
+std::optional<ast::TextRange> FindLocalDefinition(logger::Logger& log, const Store& store,
+                                                  const std::string& fileName,
+                                                  ast::TextPosition position,
+                                                  const std::string& name);
 
 }  // namespace cw::server

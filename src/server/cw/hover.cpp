@@ -8,21 +8,21 @@ namespace cw::server {
 
 std::pair<std::string, std::string> GetHoverTargetWithContext(logger::Logger& log,
                                                               const Store& store,
-                                                              lsp::Position position) {
-  std::string word = GetCursorWord(store.document, position.line, position.character);
+                                                              ast::TextPosition position) {
+  std::string word = GetCursorWord(store.document, position.line, position.byte);
   if (word.empty()) {
-    log.Debug("No word found", "line", position.line, "character", position.character);
+    log.Debug("No word found", "line", position.line, "character", position.byte);
     return {"", std::string(kContextNull)};
   }
   const size_t dot = word.find('.');
   if (dot == std::string::npos || word.find('.', dot + 1) != std::string::npos) {
-    log.Debug("Invalid word found", "line", position.line, "character", position.character, "word",
+    log.Debug("Invalid word found", "line", position.line, "character", position.byte, "word",
               word);
     return {word, std::string(kContextNull)};
   }
   if (std::string_view(word).substr(0, dot) == kContextLocal) {
     std::string local = word.substr(dot + 1);
-    log.Debug("Found local variable", "line", position.line, "character", position.character,
+    log.Debug("Found local variable", "line", position.line, "character", position.byte,
               "local", local);
     return {local, std::string(kContextLocal)};
   }

@@ -8,7 +8,7 @@
 
 #include "server/cw/store.h"
 #include "server/logger/logger.h"
-#include "server/lsp/protocol.h"
+#include "server/ast/position.h"
 
 namespace cw::server {
 
@@ -16,6 +16,6 @@ namespace cw::server {
 // be empty for `local.`), else (word, "null").
 std::pair<std::string, std::string> GetHoverTargetWithContext(logger::Logger& log,
                                                               const Store& store,
-                                                              lsp::Position position);
+                                                              ast::TextPosition position);
 
 }  // namespace cw::server

@@ -5,15 +5,15 @@
 
 namespace cw::server {
 
-std::vector<lsp::Location> GetReferences(logger::Logger& log, const Store& store,
-                                         lsp::Position position, const std::string& fileName,
-                                         bool includeDeclaration) {
+std::vector<ast::TextRange> GetReferences(logger::Logger& log, const Store& store,
+                                          ast::TextPosition position, const std::string& fileName,
+                                          bool includeDeclaration) {
   RenameTarget target = GetRenameTarget(log, store, position);
   if (target.IsNull()) return {};
-  std::vector<lsp::Location> out;
+  std::vector<ast::TextRange> out;
   for (const Occurrence& o : FindAllOccurrences(target, fileName, store)) {
     if (o.isDefinition && !includeDeclaration) continue;
-    out.push_back(lsp::Location{store.uri, o.range});
+    out.push_back(o.range);
   }
   return out;
 }

@@ -39,7 +39,7 @@ RenameTarget traversalTarget(const ast::IndexedAST& tree, const syn::ScopeTraver
                       tree.Positions().FromHCL(ast::TraverseAttrIdentRange(t[1]))};
 }
 
-RenameTarget GetRenameTarget(logger::Logger& log, const Store& store, lsp::Position position) {
+RenameTarget GetRenameTarget(logger::Logger& log, const Store& store, ast::TextPosition position) {
   if (store.ast == nullptr) {
     log.Debug("No AST found for rename");
     return {};
@@ -47,7 +47,7 @@ RenameTarget GetRenameTarget(logger::Logger& log, const Store& store, lsp::Posit
   const hcl::Pos at = store.ast->Positions().ToHCL(position);
   const ast::IndexedNode* node = store.ast->FindNodeAt(at);
   if (node == nullptr) {
-    log.Debug("No node at position", "line", position.line, "character", position.character);
+    log.Debug("No node at position", "line", position.line, "character", position.byte);
     return {};
   }
   if (const auto* expr = node->As<syn::ScopeTraversalExpr>()) {
@@ -82,22 +82,22 @@ std::vector<Occurrence> FindAllOccurrences(const RenameTarget& target, const std
                       });
   std::stable_sort(out.begin(), out.end(), [](const Occurrence& a, const Occurrence& b) {
     if (a.range.start.line != b.range.start.line) return a.range.start.line < b.range.start.line;
-    return a.range.start.character < b.range.start.character;
+    return a.range.start.byte < b.range.start.byte;
   });
   return out;
 }
 
-std::optional<lsp::PrepareRenameResult> GetPrepareRename(logger::Logger& log, const Store& store,
-                                                         lsp::Position position) {
+std::optional<RenamePlaceholder> GetPrepareRename(logger::Logger& log, const Store& store,
+                                                  ast::TextPosition position) {
   RenameTarget target = GetRenameTarget(log, store, position);
   if (target.IsNull()) return std::nullopt;
-  return lsp::PrepareRenameResult{target.name, target.identRange};
+  return RenamePlaceholder{target.name, target.identRange};
 }
 
-std::optional<lsp::WorkspaceEdit> GetRenameEdits(logger::Logger& log, const Store& store,
-                                                 const std::string& fileName,
-                                                 lsp::Position position,
-                                                 const std::string& newName) {
+std::optional<std::vector<TextReplacement>> GetRenameEdits(logger::Logger& log, const Store& store,
+                                                           const std::string& fileName,
+                                                           ast::TextPosition position,
+                                                           const std::string& newName) {
   if (!IsValidIdentifier(newName)) {
     log.Debug("Rejecting invalid identifier", "newName", newName);
     return std::nullopt;
@@ -106,11 +106,9 @@ std::optional<lsp::WorkspaceEdit> GetRenameEdits(logger::Logger& log, const Stor
   if (target.IsNull()) return std::nullopt;
   std::vector<Occurrence> occurrences = FindAllOccurrences(target, fileName, store);
   if (occurrences.empty()) return std::nullopt;
-  lsp::WorkspaceEdit edit;
-  for (const Occurrence& o : occurrences) {
-    edit.changes[store.uri].push_back(lsp::TextEdit{o.range, newName});
-  }
-  return edit;
+  std::vector<TextReplacement> edits;
+  for (const Occurrence& o : occurrences) edits.push_back(TextReplacement{o.range, newName});
+  return edits;
 }
 
 }  // namespace cw::server

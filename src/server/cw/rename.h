@@ -9,9 +9,9 @@
 
 #include "hcl/diag/range.h"
 #include "hcl/syntax/tree.h"
+#include "server/ast/position.h"
 #include "server/cw/store.h"
 #include "server/logger/logger.h"
-#include "server/lsp/protocol.h"
 
 namespace cw::ast {
 class IndexedAST;
@@ -26,7 +26,7 @@ inline constexpr std::string_view kContextNull = "null";
 struct RenameTarget {
   std::string name;
   std::string context = std::string(kContextNull);  // "local" or "null"
-  lsp::Range identRange;
+  ast::TextRange identRange;
 
   bool IsNull() const { return context == kContextNull; }
   friend bool operator==(const RenameTarget&, const RenameTarget&) = default;
@@ -35,7 +35,7 @@ struct RenameTarget {
 // One place where the symbol's name stands in a document.
 struct Occurrence {
   std::string file;  // the file name, not the URI
-  lsp::Range range;
+  ast::TextRange range;
   bool isDefinition = false;
   friend bool operator==(const Occurrence&, const Occurrence&) = default;
 };
@@ -56,7 +56,7 @@ RenameTarget traversalTarget(const ast::IndexedAST& tree, const hcl::syntax::Sco
 // The local under the cursor: a `local.<name>` reference, or the name of an
 // attribute of a `locals` block. Logs "No AST found for rename" and "No node
 // at position" at debug level when it finds no node.
-RenameTarget GetRenameTarget(logger::Logger& log, const Store& store, lsp::Position position);
+RenameTarget GetRenameTarget(logger::Logger& log, const Store& store, ast::TextPosition position);
 
 // The local's definition in the document's locals scope, as zero or one
 // occurrence.
@@ -70,16 +70,30 @@ std::vector<Occurrence> definitionOccurrences(const RenameTarget& target,
 std::vector<Occurrence> FindAllOccurrences(const RenameTarget& target, const std::string& fileName,
                                            const Store& store);
 
-// The placeholder and range of the local under the cursor, or nullopt.
-std::optional<lsp::PrepareRenameResult> GetPrepareRename(logger::Logger& log, const Store& store,
-                                                         lsp::Position position);
+// What a rename would start from: the local's name and the range it stands in.
+struct RenamePlaceholder {
+  std::string text;
+  ast::TextRange range;
+  friend bool operator==(const RenamePlaceholder&, const RenamePlaceholder&) = default;
+};
 
-// The edits renaming the local under the cursor to newName across the
-// document, keyed by the document's URI (`uri` of the store); nullopt for an invalid name
-// (logged as "Rejecting invalid identifier"), no local, or no occurrence.
-std::optional<lsp::WorkspaceEdit> GetRenameEdits(logger::Logger& log, const Store& store,
-                                                 const std::string& fileName,
-                                                 lsp::Position position,
-                                                 const std::string& newName);
+// One replacement of a range of the document by new text.
+struct TextReplacement {
+  ast::TextRange range;
+  std::string newText;
+  friend bool operator==(const TextReplacement&, const TextReplacement&) = default;
+};
+
+// The placeholder and range of the local under the cursor, or nullopt.
+std::optional<RenamePlaceholder> GetPrepareRename(logger::Logger& log, const Store& store,
+                                                  ast::TextPosition position);
+
+// The replacements renaming the local under the cursor to newName across the
+// document, in document order; nullopt for an invalid name (logged as "Rejecting
+// invalid identifier"), no local, or no occurrence.
+std::optional<std::vector<TextReplacement>> GetRenameEdits(logger::Logger& log, const Store& store,
+                                                           const std::string& fileName,
+                                                           ast::TextPosition position,
+                                                           const std::string& newName);
 
 }  // namespace cw::server

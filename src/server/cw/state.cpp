@@ -12,6 +12,18 @@
 
 namespace cw::server {
 
+namespace {
+
+// The features count bytes, as the server-side protocol positions already do once converted
+// from the client's encoding; these only change the record.
+ast::TextPosition toText(lsp::Position p) { return ast::TextPosition{p.line, p.character}; }
+lsp::Position toProtocol(ast::TextPosition p) { return lsp::Position{p.line, p.byte}; }
+lsp::Range toProtocol(const ast::TextRange& r) {
+  return lsp::Range{toProtocol(r.start), toProtocol(r.end)};
+}
+
+}  // namespace
+
 std::optional<std::string> FileNameFromURI(const std::string& uri) {
   return platform::FileNameFromURI(uri);
 }
@@ -75,7 +87,7 @@ lsp::HoverResponse State::Hover(logger::Logger& log, const lsp::RequestId& id,
   if (store->fileType != FileType::Unit) return empty;
   // The evaluated configuration is not part of the store yet.
   log.Debug("Config", "uri", uri, "config", std::optional<std::string>());
-  auto [word, context] = GetHoverTargetWithContext(log, *store, pos);
+  auto [word, context] = GetHoverTargetWithContext(log, *store, toText(pos));
   log.Debug("Hovering with context", "word", word, "context", context);
   return empty;
 }
@@ -91,7 +103,7 @@ lsp::DefinitionResponse State::Definition(logger::Logger& log, const lsp::Reques
   const lsp::Position pos = client.ToServer(clientPos);
   log.Debug("Definition requested", "uri", uri, "position", pos);
   if (!CanRename(*store)) return empty;
-  auto [target, context] = GetDefinitionTargetWithContext(log, *store, pos);
+  auto [target, context] = GetDefinitionTargetWithContext(log, *store, toText(pos));
   log.Debug("Definition discovered", "target", target, "context", context);
   if (target.empty()) return empty;
   if (context == kContextInclude || context == kContextDependency) {
@@ -101,10 +113,9 @@ lsp::DefinitionResponse State::Definition(logger::Logger& log, const lsp::Reques
     return empty;
   }
   if (context == kContextLocal) {
-    if (std::optional<lsp::Location> loc =
-            FindLocalDefinition(log, *store, fileName, pos, target)) {
-      loc->range = client.ToClient(loc->range);
-      return {lsp::ResponseTo(id), *loc};
+    if (std::optional<ast::TextRange> range =
+            FindLocalDefinition(log, *store, fileName, toText(pos), target)) {
+      return {lsp::ResponseTo(id), lsp::Location{store->uri, client.ToClient(toProtocol(*range))}};
     }
   }
   return empty;
@@ -142,9 +153,11 @@ lsp::ReferencesResponse State::TextDocumentReferences(logger::Logger& log, const
   const auto [fileName, store] = lookup(uri);
   if (store == nullptr || !CanRename(*store)) return response;
   const lsp::TextPositions client = positions(*store);
-  std::vector<lsp::Location> locations =
-      GetReferences(log, *store, client.ToServer(clientPos), fileName, includeDeclaration);
-  for (lsp::Location& l : locations) l.range = client.ToClient(l.range);
+  std::vector<lsp::Location> locations;
+  for (const ast::TextRange& r :
+       GetReferences(log, *store, toText(client.ToServer(clientPos)), fileName, includeDeclaration)) {
+    locations.push_back(lsp::Location{store->uri, client.ToClient(toProtocol(r))});
+  }
   if (!locations.empty()) response.result = std::move(locations);
   return response;
 }
@@ -154,10 +167,11 @@ lsp::PrepareRenameResponse State::PrepareRename(logger::Logger& log, const lsp::
   const Store* store = Find(uri);
   if (store == nullptr || !CanRename(*store)) return {std::nullopt, lsp::ResponseTo(id)};
   const lsp::TextPositions client = positions(*store);
-  std::optional<lsp::PrepareRenameResult> result =
-      GetPrepareRename(log, *store, client.ToServer(clientPos));
-  if (result) result->range = client.ToClient(result->range);
-  return {std::move(result), lsp::ResponseTo(id)};
+  std::optional<RenamePlaceholder> placeholder =
+      GetPrepareRename(log, *store, toText(client.ToServer(clientPos)));
+  if (!placeholder) return {std::nullopt, lsp::ResponseTo(id)};
+  return {lsp::PrepareRenameResult{placeholder->text, client.ToClient(toProtocol(placeholder->range))},
+          lsp::ResponseTo(id)};
 }
 
 lsp::RenameResponse State::TextDocumentRename(logger::Logger& log, const lsp::RequestId& id,
@@ -166,13 +180,14 @@ lsp::RenameResponse State::TextDocumentRename(logger::Logger& log, const lsp::Re
   const auto [fileName, store] = lookup(uri);
   if (store == nullptr || !CanRename(*store)) return {std::nullopt, lsp::ResponseTo(id)};
   const lsp::TextPositions client = positions(*store);
-  std::optional<lsp::WorkspaceEdit> edit =
-      GetRenameEdits(log, *store, fileName, client.ToServer(clientPos), newName);
-  if (edit) {
-    // Every edit lies in this document: a local is never followed into other files.
-    for (auto& [editedUri, edits] : edit->changes) {
-      for (lsp::TextEdit& e : edits) e.range = client.ToClient(e.range);
-    }
+  std::optional<std::vector<TextReplacement>> replacements =
+      GetRenameEdits(log, *store, fileName, toText(client.ToServer(clientPos)), newName);
+  if (!replacements) return {std::nullopt, lsp::ResponseTo(id)};
+  // Every edit lies in this document: a local is never followed into other files.
+  lsp::WorkspaceEdit edit;
+  std::vector<lsp::TextEdit>& edits = edit.changes[store->uri];
+  for (const TextReplacement& r : *replacements) {
+    edits.push_back(lsp::TextEdit{client.ToClient(toProtocol(r.range)), r.newText});
   }
   return {std::move(edit), lsp::ResponseTo(id)};
 }

@@ -363,37 +363,41 @@ void notificationFields(Decoder& d, const Json& obj, Record& out) {
   });
 }
 
+Error asError(const std::optional<std::string>& problem) {
+  return problem ? Error::New(*problem) : Error();
+}
+
 template <class Record, class Fill>
-std::optional<std::string> decodeBody(std::string_view body, Record& out, Fill fill) {
+Error decodeBody(std::string_view body, Record& out, Fill fill) {
   try {
     Json j = Json::parse(body);
-    if (j.is_null()) return std::nullopt;
+    if (j.is_null()) return Error();
     Decoder d;
     if (!j.is_object()) {
       d.mismatch(j, "(message)", "object");
-      return d.err;
+      return asError(d.err);
     }
     fill(d, j, out);
-    return d.err;
+    return asError(d.err);
   } catch (const std::exception& e) {
-    return std::string(e.what());
+    return Error::New(e.what());
   }
 }
 
 }  // namespace
 
 #define CW_LSP_DECODE_REQUEST(Record)                                                        \
-  std::optional<std::string> Decode(std::string_view body, Record& out) {                    \
+  Error Decode(std::string_view body, Record& out) {                                         \
     return decodeBody(body, out,                                                             \
                       [](Decoder& d, const Json& j, Record& r) { requestFields(d, j, r); }); \
   }
 #define CW_LSP_DECODE_NOTIFICATION(Record)                                                        \
-  std::optional<std::string> Decode(std::string_view body, Record& out) {                         \
+  Error Decode(std::string_view body, Record& out) {                                              \
     return decodeBody(body, out,                                                                  \
                       [](Decoder& d, const Json& j, Record& r) { notificationFields(d, j, r); }); \
   }
 
-std::optional<std::string> Decode(std::string_view body, Request& out) {
+Error Decode(std::string_view body, Request& out) {
   return decodeBody(body, out, [](Decoder& d, const Json& j, Request& r) {
     eachMember(j, [&](std::string_view k, const Json& v) {
       if (foldEqual(k, "jsonrpc"))

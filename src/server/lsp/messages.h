@@ -9,6 +9,7 @@
 
 #include "server/lsp/position_encoding.h"
 #include "server/lsp/protocol.h"
+#include "support/error.h"
 
 namespace cw::lsp {
 
@@ -175,18 +176,18 @@ struct RenameRequest : Request {
 // Decodes a message body into `out`, leniently: keys match their field names in any letter
 // case (the last matching key wins), null leaves a field unchanged, and a value of the wrong
 // type leaves its field unchanged while decoding goes on with the other fields. Returns the
-// first problem met, or nullopt. Never throws; invalid JSON leaves `out` untouched.
-std::optional<std::string> Decode(std::string_view body, Request& out);
-std::optional<std::string> Decode(std::string_view body, InitializeRequest& out);
-std::optional<std::string> Decode(std::string_view body, DidOpenTextDocumentNotification& out);
-std::optional<std::string> Decode(std::string_view body, DidChangeTextDocumentNotification& out);
-std::optional<std::string> Decode(std::string_view body, HoverRequest& out);
-std::optional<std::string> Decode(std::string_view body, DefinitionRequest& out);
-std::optional<std::string> Decode(std::string_view body, CompletionRequest& out);
-std::optional<std::string> Decode(std::string_view body, FormatRequest& out);
-std::optional<std::string> Decode(std::string_view body, ReferencesRequest& out);
-std::optional<std::string> Decode(std::string_view body, PrepareRenameRequest& out);
-std::optional<std::string> Decode(std::string_view body, RenameRequest& out);
+// first problem met, or no error. Never throws; invalid JSON leaves `out` untouched.
+Error Decode(std::string_view body, Request& out);
+Error Decode(std::string_view body, InitializeRequest& out);
+Error Decode(std::string_view body, DidOpenTextDocumentNotification& out);
+Error Decode(std::string_view body, DidChangeTextDocumentNotification& out);
+Error Decode(std::string_view body, HoverRequest& out);
+Error Decode(std::string_view body, DefinitionRequest& out);
+Error Decode(std::string_view body, CompletionRequest& out);
+Error Decode(std::string_view body, FormatRequest& out);
+Error Decode(std::string_view body, ReferencesRequest& out);
+Error Decode(std::string_view body, PrepareRenameRequest& out);
+Error Decode(std::string_view body, RenameRequest& out);
 
 // ---- Responses and notifications sent --------------------------------------------------------
 

@@ -366,17 +366,17 @@ SplitResult Split(std::string_view data, bool /*atEOF*/) {
 DecodedMessage DecodeMessage(std::string_view msg) {
   DecodedMessage out;
   if (msg.find(kSeparator) == std::string_view::npos) {
-    out.error = "did not find separator";
+    out.error = Error::New("did not find separator");
     return out;
   }
   FrameHeader h = ReadHeader(msg);
   if (h.error || !h.complete) {
-    out.error = h.error ? std::move(h.error) : std::optional<std::string>("unreadable header");
+    out.error = Error::New(h.error ? std::move(*h.error) : std::string("unreadable header"));
     return out;
   }
   std::string_view body = msg.substr(h.size);
   if (body.size() < h.contentLength) {
-    out.error = "frame is shorter than its content length";
+    out.error = Error::New("frame is shorter than its content length");
     return out;
   }
   body = body.substr(0, static_cast<size_t>(h.contentLength));
@@ -394,9 +394,9 @@ DecodedMessage DecodeMessage(std::string_view msg) {
     reader.syntaxError = e.what();
   }
   if (reader.syntaxError) {
-    out.error = std::move(reader.syntaxError);
+    out.error = Error::New(std::move(*reader.syntaxError));
   } else if (reader.typeError) {
-    out.error = std::move(reader.typeError);
+    out.error = Error::New(std::move(*reader.typeError));
   } else {
     out.method = std::move(reader.method);
   }

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/error.h"
+
 namespace cw::rpc {
 
 // Largest message body (the Content-Length) the server reads. A document of tens of
@@ -52,7 +54,7 @@ SplitResult Split(std::string_view data, bool atEOF);
 struct DecodedMessage {
   std::string method;
   std::string_view content;
-  std::optional<std::string> error;
+  Error error;  // set when the frame does not read as a message; the method is then empty
   std::unique_ptr<std::string> storage;
 };
 

@@ -1,4 +1,4 @@
-// Conversions between protocol and HCL positions.
+// Conversions between text positions (bytes) and HCL positions (clusters).
 #include "server/ast/position.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +17,19 @@ TEST(PositionTest, ToAndFromHCLOnAsciiText) {
   EXPECT_EQ(m.ToHCL({9, 4}), (hcl::Pos{10, 1, 0}));  // past the end of the text
   // Beyond what HCL positions hold: clamped, still past the end of any text.
   EXPECT_EQ(m.ToHCL({4294967295u, 4294967295u}), (hcl::Pos{2147483647, 1, 0}));
-  EXPECT_EQ(m.FromHCL(hcl::Pos{2, 4, 9}), (lsp::Position{1, 3}));
-  EXPECT_EQ(m.FromHCL(hcl::Pos{0, 0, 0}), (lsp::Position{0, 0}));  // unset positions clamp at zero
-  EXPECT_EQ(m.FromHCL(hcl::Pos{-3, 1, 0}), (lsp::Position{0, 0}));
+  EXPECT_EQ(m.FromHCL(hcl::Pos{2, 4, 9}), (TextPosition{1, 3}));
+  EXPECT_EQ(m.FromHCL(hcl::Pos{0, 0, 0}), (TextPosition{0, 0}));  // unset positions clamp at zero
+  EXPECT_EQ(m.FromHCL(hcl::Pos{-3, 1, 0}), (TextPosition{0, 0}));
   hcl::Range r{hcl::FileName::Intern("f"), {2, 1, 6}, {2, 3, 8}};
-  EXPECT_EQ(m.FromHCL(r), (lsp::Range{{1, 0}, {1, 2}}));
+  EXPECT_EQ(m.FromHCL(r), (TextRange{{1, 0}, {1, 2}}));
 }
 
-// Characters are bytes in the protocol and grapheme clusters in HCL columns.
+// Text positions count bytes, HCL columns grapheme clusters.
 TEST(PositionTest, NonAsciiLinesConvertThroughTheText) {
   struct Case {
     const char* text;
-    lsp::Position protocol;
-    hcl::Pos hcl;  // what ToHCL gives (byte 0); FromHCL of it with the byte set gives protocol back
+    TextPosition at;
+    hcl::Pos hcl;  // what ToHCL gives (byte 0); FromHCL of it with the byte set gives `at` back
     int32_t byte;
   } cases[] = {
       {"\xC3\xA9 = x\n", {0, 2}, {1, 2, 0}, 2},  // after a two-byte letter
@@ -53,10 +53,10 @@ TEST(PositionTest, NonAsciiLinesConvertThroughTheText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const PositionMap m(c.text);
-    EXPECT_EQ(m.ToHCL(c.protocol), c.hcl);
+    EXPECT_EQ(m.ToHCL(c.at), c.hcl);
     hcl::Pos withByte = c.hcl;
     withByte.byte = c.byte;
-    EXPECT_EQ(m.FromHCL(withByte), c.protocol);
+    EXPECT_EQ(m.FromHCL(withByte), c.at);
   }
 }
 

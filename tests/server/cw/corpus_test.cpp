@@ -89,14 +89,14 @@ TEST(CorpusTest, LookupAndLocalOccurrencesHoldOnRealFiles) {
           }
           ++references;
           const hcl::Range ident = ast::TraverseAttrIdentRange(expr->traversal[1]);
-          const lsp::Position cursor = tree.Positions().FromHCL(ident.start);
+          const ast::TextPosition cursor = tree.Positions().FromHCL(ident.start);
           RenameTarget t = GetRenameTarget(log.get(), store, cursor);
           ASSERT_EQ(t.name, expr->traversal[1].name) << name << " at " << ident.start.line;
           // One search per name and file: the walk over the body dominates the cost.
           auto [it, fresh] = occurrencesByName.try_emplace(t.name);
           if (fresh) it->second = FindAllOccurrences(t, name, store);
           const std::vector<Occurrence>& occ = it->second;
-          const lsp::Range want = tree.Positions().FromHCL(ident);
+          const ast::TextRange want = tree.Positions().FromHCL(ident);
           EXPECT_TRUE(std::any_of(occ.begin(), occ.end(),
                                   [&](const Occurrence& o) { return o.range == want; }))
               << name << " at " << ident.start.line;

@@ -104,11 +104,11 @@ TEST(RenameTargetTest, RangeContainsPositionIsEndExclusive) {
   }
 }
 
-// The bytes a protocol range covers in `text`.
-std::string covered(const std::string& text, const lsp::Range& r) {
+// The bytes a range covers in `text`.
+std::string covered(const std::string& text, const ast::TextRange& r) {
   size_t start = 0;
   for (uint32_t l = 0; l < r.start.line; ++l) start = text.find('\n', start) + 1;
-  return text.substr(start + r.start.character, r.end.character - r.start.character);
+  return text.substr(start + r.start.byte, r.end.byte - r.start.byte);
 }
 
 // Protocol characters are bytes, HCL columns grapheme clusters: on a line
@@ -128,7 +128,7 @@ TEST(RenameTargetTest, NamesAfterNonAsciiTextOnTheSameLine) {
     StoreFixture f = MakeStore(annotated);
     RenameTarget t = GetRenameTarget(log.get(), f.store, f.cursor);
     ASSERT_EQ(t.name, "b");
-    EXPECT_EQ(Str(t.identRange), Str(lsp::Range{f.cursor, {f.cursor.line, f.cursor.character + 1}}));
+    EXPECT_EQ(Str(t.identRange), Str(ast::TextRange{f.cursor, {f.cursor.line, f.cursor.byte + 1}}));
     std::vector<Occurrence> occ = FindAllOccurrences(t, kUnitFile, f.store);
     EXPECT_EQ(occ.size(), 2u);
     for (const Occurrence& o : occ) EXPECT_EQ(covered(f.store.document, o.range), "b") << Str(o.range);

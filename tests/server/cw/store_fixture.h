@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "server/ast/indexed_ast.h"
+#include "server/ast/position.h"
 #include "server/cw/fixture.h"
 #include "server/cw/store.h"
 #include "server/lsp/protocol.h"
@@ -16,7 +17,7 @@ inline constexpr const char* kUnitURI = "file:///w/live/copperwick.hcl";
 
 struct StoreFixture {
   Store store;
-  lsp::Position cursor;
+  ast::TextPosition cursor;
 };
 
 inline StoreFixture MakeStore(std::string_view annotated, FileType type = FileType::Unit,
@@ -26,7 +27,7 @@ inline StoreFixture MakeStore(std::string_view annotated, FileType type = FileTy
   out.store.ast = ast::ParseHCLFile(fileName, f.text).ast;
   out.store.document = f.text;
   out.store.fileType = type;
-  out.cursor = lsp::Position{f.line, f.character};
+  out.cursor = ast::TextPosition{f.line, f.character};
   return out;
 }
 
@@ -34,6 +35,11 @@ inline StoreFixture MakeStore(std::string_view annotated, FileType type = FileTy
 inline std::string Str(const lsp::Range& r) {
   return std::to_string(r.start.line) + ":" + std::to_string(r.start.character) + "-" +
          std::to_string(r.end.line) + ":" + std::to_string(r.end.character);
+}
+
+// The same for a range of the text, counted in bytes.
+inline std::string Str(const ast::TextRange& r) {
+  return Str(lsp::Range{{r.start.line, r.start.byte}, {r.end.line, r.end.byte}});
 }
 
 }  // namespace cw::server

@@ -85,8 +85,8 @@ void check(const std::vector<DecodeCase<Record>>& cases,
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Record r;
-    std::optional<std::string> err = Decode(c.body, r);
-    EXPECT_EQ(err.has_value(), c.wantError) << err.value_or("");
+    const Error err = Decode(c.body, r);
+    EXPECT_EQ(static_cast<bool>(err), c.wantError) << err.Message();
     EXPECT_EQ(describe(r), c.want);
   }
 }

@@ -229,7 +229,7 @@ TEST(Framing, DecodeMessageReadsOnlyTopLevelMethod) {
     const std::string f = frame(c.body);  // the content views it
     DecodedMessage m = DecodeMessage(f);
     if (c.method) {
-      EXPECT_FALSE(m.error) << *m.error;
+      EXPECT_FALSE(m.error) << m.error.Message();
       EXPECT_EQ(m.method, c.method);
       EXPECT_EQ(m.content, c.body);
     } else {
@@ -238,13 +238,13 @@ TEST(Framing, DecodeMessageReadsOnlyTopLevelMethod) {
   }
   DecodedMessage noSeparator = DecodeMessage("Content-Length: 2\r\n{}");
   ASSERT_TRUE(noSeparator.error);
-  EXPECT_EQ(*noSeparator.error, "did not find separator");
+  EXPECT_EQ(noSeparator.error.Message(), "did not find separator");
 }
 
 TEST(Framing, InvalidUtf8IsRepairedNotLost) {
   const std::string f = frame("{\"method\":\"x\",\"text\":\"caf\xE9\"}");
   DecodedMessage m = DecodeMessage(f);
-  ASSERT_FALSE(m.error) << *m.error;
+  ASSERT_FALSE(m.error) << m.error.Message();
   EXPECT_EQ(m.method, "x");
   EXPECT_EQ(m.content, "{\"method\":\"x\",\"text\":\"caf\xEF\xBF\xBD\"}");
 }
@@ -269,7 +269,7 @@ TEST(Framing, LoneSurrogateEscapesBecomeReplacementCharacters) {
     SCOPED_TRACE(c.name);
     const std::string f = frame(R"({"method":"x","text":")" + c.text + R"("})");
     DecodedMessage m = DecodeMessage(f);
-    ASSERT_FALSE(m.error) << *m.error;
+    ASSERT_FALSE(m.error) << m.error.Message();
     EXPECT_EQ(m.method, "x");
     EXPECT_EQ(m.content, R"({"method":"x","text":")" + c.want + R"("})");
   }
