@@ -1,6 +1,8 @@
 // Level names and the level table.
 #include "cwlog/level.h"
 
+#include "support/text.h"
+
 #include <array>
 #include <string>
 
@@ -23,14 +25,6 @@ constexpr std::array<Names, 7> kNames{{{"stderr", "std", "s"},
 
 bool inTable(Level level) { return static_cast<int>(level) >= 0 && static_cast<int>(level) < 7; }
 
-bool equalFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -56,7 +50,7 @@ Level LevelFromNumber(int number) {
 ParsedLevel ParseLevel(std::string_view name) {
   std::string all;
   for (size_t l = 0; l < kNames.size(); ++l) {
-    if (equalFold(kNames[l].full, name)) return {static_cast<Level>(l), {}};
+    if (EqualFoldASCII(kNames[l].full, name)) return {static_cast<Level>(l), {}};
     if (l) all += ", ";
     all += kNames[l].full;
   }

@@ -1,6 +1,8 @@
 // Character sets by IANA name or alias, converted with the C library's iconv.
 #include "hclfuncs/charsets.h"
 
+#include "support/text.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -85,16 +87,6 @@ const std::vector<Entry>& table() {
   return entries;
 }
 
-bool equalFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Converts all of `in`; nullopt on any invalid or unrepresentable sequence.
 std::optional<std::string> convert(const char* to, const char* from, std::string_view in) {
@@ -128,8 +120,8 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
 
 std::optional<Charset> LookupCharset(std::string_view name) {
   for (const Entry& e : table()) {
-    bool match = equalFold(name, e.canonical);
-    for (std::string_view alias : e.aliases) match = match || equalFold(name, alias);
+    bool match = EqualFoldASCII(name, e.canonical);
+    for (std::string_view alias : e.aliases) match = match || EqualFoldASCII(name, alias);
     if (match) return Charset{e.canonical, e.converter};
   }
   return std::nullopt;

@@ -1,6 +1,8 @@
 // `file` URIs: percent-coding, drive letters, UNC hosts.
 #include "platform/uri.h"
 
+#include "support/text.h"
+
 namespace cw::platform {
 
 namespace {
@@ -36,16 +38,6 @@ bool isUnreserved(unsigned char c) {
          c == '.' || c == '_' || c == '~';
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool isDrive(std::string_view s) {
   return s.size() >= 2 && s[1] == ':' &&
@@ -90,7 +82,7 @@ void appendEncoded(std::string& out, std::string_view s) {
 
 std::optional<std::string> FileNameFromURI(std::string_view uri, PathStyle style) {
   size_t colon = uri.find(':');
-  if (colon == std::string_view::npos || !equalsIgnoreCase(uri.substr(0, colon), "file")) {
+  if (colon == std::string_view::npos || !EqualFoldASCII(uri.substr(0, colon), "file")) {
     return std::nullopt;
   }
   std::string_view rest = uri.substr(colon + 1);
@@ -107,7 +99,7 @@ std::optional<std::string> FileNameFromURI(std::string_view uri, PathStyle style
   std::optional<std::string> decodedHost = percentDecode(host);
   std::optional<std::string> path = percentDecode(rest);
   if (!decodedHost || !path) return std::nullopt;
-  if (equalsIgnoreCase(*decodedHost, "localhost")) decodedHost->clear();
+  if (EqualFoldASCII(*decodedHost, "localhost")) decodedHost->clear();
 
   if (style == PathStyle::Posix) {
     if (!decodedHost->empty()) return std::nullopt;

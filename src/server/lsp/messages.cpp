@@ -1,22 +1,14 @@
 // Lenient decoding of the received records and JSON forms of the records sent.
 #include "server/lsp/messages.h"
 
+#include "support/text.h"
+
 #include <limits>
 #include <type_traits>
 
 namespace cw::lsp {
 namespace {
 
-bool foldEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 const char* kindName(const Json& v) {
   switch (v.type()) {
@@ -161,178 +153,178 @@ void eachMember(const Json& obj, F&& f) {
 
 void fields(Decoder& d, const Json& obj, Position& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "line"))
+    if (EqualFoldASCII(k, "line"))
       value(d, v, out.line, "line");
-    else if (foldEqual(k, "character"))
+    else if (EqualFoldASCII(k, "character"))
       value(d, v, out.character, "character");
   });
 }
 
 void fields(Decoder& d, const Json& obj, Range& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "start"))
+    if (EqualFoldASCII(k, "start"))
       value(d, v, out.start, "start");
-    else if (foldEqual(k, "end"))
+    else if (EqualFoldASCII(k, "end"))
       value(d, v, out.end, "end");
   });
 }
 
 void fields(Decoder& d, const Json& obj, TextDocumentIdentifier& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "uri")) value(d, v, out.uri, "uri");
+    if (EqualFoldASCII(k, "uri")) value(d, v, out.uri, "uri");
   });
 }
 
 void fields(Decoder& d, const Json& obj, TextDocumentPositionParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument"))
+    if (EqualFoldASCII(k, "textDocument"))
       value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "position"))
+    else if (EqualFoldASCII(k, "position"))
       value(d, v, out.position, "position");
   });
 }
 
 void fields(Decoder& d, const Json& obj, ClientInfo& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "name"))
+    if (EqualFoldASCII(k, "name"))
       value(d, v, out.name, "name");
-    else if (foldEqual(k, "version"))
+    else if (EqualFoldASCII(k, "version"))
       value(d, v, out.version, "version");
   });
 }
 
 void fields(Decoder& d, const Json& obj, GeneralClientCapabilities& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "positionEncodings")) value(d, v, out.positionEncodings, "positionEncodings");
+    if (EqualFoldASCII(k, "positionEncodings")) value(d, v, out.positionEncodings, "positionEncodings");
   });
 }
 
 void fields(Decoder& d, const Json& obj, ClientCapabilities& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "general")) value(d, v, out.general, "general");
+    if (EqualFoldASCII(k, "general")) value(d, v, out.general, "general");
   });
 }
 
 void fields(Decoder& d, const Json& obj, InitializeParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "clientInfo"))
+    if (EqualFoldASCII(k, "clientInfo"))
       value(d, v, out.clientInfo, "clientInfo");
-    else if (foldEqual(k, "capabilities"))
+    else if (EqualFoldASCII(k, "capabilities"))
       value(d, v, out.capabilities, "capabilities");
   });
 }
 
 void fields(Decoder& d, const Json& obj, TextDocumentItem& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "uri"))
+    if (EqualFoldASCII(k, "uri"))
       value(d, v, out.uri, "uri");
-    else if (foldEqual(k, "languageId"))
+    else if (EqualFoldASCII(k, "languageId"))
       value(d, v, out.languageId, "languageId");
-    else if (foldEqual(k, "version"))
+    else if (EqualFoldASCII(k, "version"))
       value(d, v, out.version, "version");
-    else if (foldEqual(k, "text"))
+    else if (EqualFoldASCII(k, "text"))
       value(d, v, out.text, "text");
   });
 }
 
 void fields(Decoder& d, const Json& obj, DidOpenTextDocumentParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument")) value(d, v, out.textDocument, "textDocument");
+    if (EqualFoldASCII(k, "textDocument")) value(d, v, out.textDocument, "textDocument");
   });
 }
 
 void fields(Decoder& d, const Json& obj, VersionedTextDocumentIdentifier& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "uri"))
+    if (EqualFoldASCII(k, "uri"))
       value(d, v, out.uri, "uri");
-    else if (foldEqual(k, "version"))
+    else if (EqualFoldASCII(k, "version"))
       value(d, v, out.version, "version");
   });
 }
 
 void fields(Decoder& d, const Json& obj, TextDocumentContentChangeEvent& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "range"))
+    if (EqualFoldASCII(k, "range"))
       value(d, v, out.range, "range");
-    else if (foldEqual(k, "rangeLength"))
+    else if (EqualFoldASCII(k, "rangeLength"))
       value(d, v, out.rangeLength, "rangeLength");
-    else if (foldEqual(k, "text"))
+    else if (EqualFoldASCII(k, "text"))
       value(d, v, out.text, "text");
   });
 }
 
 void fields(Decoder& d, const Json& obj, DidChangeTextDocumentParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument"))
+    if (EqualFoldASCII(k, "textDocument"))
       value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "contentChanges"))
+    else if (EqualFoldASCII(k, "contentChanges"))
       value(d, v, out.contentChanges, "contentChanges");
   });
 }
 
 void fields(Decoder& d, const Json& obj, CompletionContext& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "triggerKind"))
+    if (EqualFoldASCII(k, "triggerKind"))
       value(d, v, out.triggerKind, "triggerKind");
-    else if (foldEqual(k, "triggerCharacter"))
+    else if (EqualFoldASCII(k, "triggerCharacter"))
       value(d, v, out.triggerCharacter, "triggerCharacter");
   });
 }
 
 void fields(Decoder& d, const Json& obj, CompletionParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument"))
+    if (EqualFoldASCII(k, "textDocument"))
       value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "position"))
+    else if (EqualFoldASCII(k, "position"))
       value(d, v, out.position, "position");
-    else if (foldEqual(k, "context"))
+    else if (EqualFoldASCII(k, "context"))
       value(d, v, out.context, "context");
   });
 }
 
 void fields(Decoder& d, const Json& obj, FormattingOptions& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "tabSize"))
+    if (EqualFoldASCII(k, "tabSize"))
       value(d, v, out.tabSize, "tabSize");
-    else if (foldEqual(k, "insertSpaces"))
+    else if (EqualFoldASCII(k, "insertSpaces"))
       value(d, v, out.insertSpaces, "insertSpaces");
   });
 }
 
 void fields(Decoder& d, const Json& obj, DocumentFormattingParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument"))
+    if (EqualFoldASCII(k, "textDocument"))
       value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "options"))
+    else if (EqualFoldASCII(k, "options"))
       value(d, v, out.options, "options");
   });
 }
 
 void fields(Decoder& d, const Json& obj, ReferenceContext& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "includeDeclaration"))
+    if (EqualFoldASCII(k, "includeDeclaration"))
       value(d, v, out.includeDeclaration, "includeDeclaration");
   });
 }
 
 void fields(Decoder& d, const Json& obj, ReferenceParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument"))
+    if (EqualFoldASCII(k, "textDocument"))
       value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "position"))
+    else if (EqualFoldASCII(k, "position"))
       value(d, v, out.position, "position");
-    else if (foldEqual(k, "context"))
+    else if (EqualFoldASCII(k, "context"))
       value(d, v, out.context, "context");
   });
 }
 
 void fields(Decoder& d, const Json& obj, RenameParams& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "textDocument"))
+    if (EqualFoldASCII(k, "textDocument"))
       value(d, v, out.textDocument, "textDocument");
-    else if (foldEqual(k, "position"))
+    else if (EqualFoldASCII(k, "position"))
       value(d, v, out.position, "position");
-    else if (foldEqual(k, "newName"))
+    else if (EqualFoldASCII(k, "newName"))
       value(d, v, out.newName, "newName");
   });
 }
@@ -340,13 +332,13 @@ void fields(Decoder& d, const Json& obj, RenameParams& out) {
 template <class Record>
 void requestFields(Decoder& d, const Json& obj, Record& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "jsonrpc"))
+    if (EqualFoldASCII(k, "jsonrpc"))
       value(d, v, out.jsonrpc, "jsonrpc");
-    else if (foldEqual(k, "method"))
+    else if (EqualFoldASCII(k, "method"))
       value(d, v, out.method, "method");
-    else if (foldEqual(k, "id"))
+    else if (EqualFoldASCII(k, "id"))
       value(d, v, out.id, "id");
-    else if (foldEqual(k, "params"))
+    else if (EqualFoldASCII(k, "params"))
       value(d, v, out.params, "params");
   });
 }
@@ -354,11 +346,11 @@ void requestFields(Decoder& d, const Json& obj, Record& out) {
 template <class Record>
 void notificationFields(Decoder& d, const Json& obj, Record& out) {
   eachMember(obj, [&](std::string_view k, const Json& v) {
-    if (foldEqual(k, "jsonrpc"))
+    if (EqualFoldASCII(k, "jsonrpc"))
       value(d, v, out.jsonrpc, "jsonrpc");
-    else if (foldEqual(k, "method"))
+    else if (EqualFoldASCII(k, "method"))
       value(d, v, out.method, "method");
-    else if (foldEqual(k, "params"))
+    else if (EqualFoldASCII(k, "params"))
       value(d, v, out.params, "params");
   });
 }
@@ -400,11 +392,11 @@ Error decodeBody(std::string_view body, Record& out, Fill fill) {
 Error Decode(std::string_view body, Request& out) {
   return decodeBody(body, out, [](Decoder& d, const Json& j, Request& r) {
     eachMember(j, [&](std::string_view k, const Json& v) {
-      if (foldEqual(k, "jsonrpc"))
+      if (EqualFoldASCII(k, "jsonrpc"))
         value(d, v, r.jsonrpc, "jsonrpc");
-      else if (foldEqual(k, "method"))
+      else if (EqualFoldASCII(k, "method"))
         value(d, v, r.method, "method");
-      else if (foldEqual(k, "id"))
+      else if (EqualFoldASCII(k, "id"))
         value(d, v, r.id, "id");
     });
   });

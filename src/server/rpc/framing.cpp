@@ -1,6 +1,8 @@
 // Framing of JSON-RPC messages.
 #include "server/rpc/framing.h"
 
+#include "support/text.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -11,16 +13,6 @@ namespace {
 
 constexpr std::string_view kSeparator = "\r\n\r\n";
 
-bool foldEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string_view trimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -112,7 +104,7 @@ class MethodReader {
     return true;
   }
   bool key(std::string& k) {
-    if (depth_ == 1) pendingMethod_ = foldEqual(k, "method");
+    if (depth_ == 1) pendingMethod_ = EqualFoldASCII(k, "method");
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
@@ -330,7 +322,7 @@ FrameHeader ReadHeader(std::string_view data) {
       out.error = "malformed header line \"" + std::string(line) + "\"";
       return out;
     }
-    if (foldEqual(trimBlanks(line.substr(0, colon)), "Content-Length")) {
+    if (EqualFoldASCII(trimBlanks(line.substr(0, colon)), "Content-Length")) {
       Length n = parseLength(line.substr(colon + 1));
       if (n.error) {
         out.error = std::move(n.error);
