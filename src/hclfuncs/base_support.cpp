@@ -1,6 +1,8 @@
 // Helpers shared by the base library's families: parameters, whole numbers, graphemes, Go-style quoting.
 #include <utf8proc.h>
 
+#include "support/goformat.h"
+
 #include <cmath>
 #include <limits>
 
@@ -167,24 +169,7 @@ void appendEscapedRune(std::string& out, char32_t r, char quote) {
 
 }  // namespace
 
-std::string GoQuote(std::string_view s) {
-  static const char* kHex = "0123456789abcdef";
-  std::string out = "\"";
-  for (size_t i = 0; i < s.size();) {
-    size_t len;
-    char32_t r = DecodeRune(s.substr(i), &len);
-    if (r == 0xFFFD && len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) {
-      unsigned char b = static_cast<unsigned char>(s[i]);
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    } else {
-      appendEscapedRune(out, r, '"');
-    }
-    i += len;
-  }
-  return out + "\"";
-}
+std::string GoQuote(std::string_view s) { return cw::QuoteText(s); }
 
 std::string GoQuoteRune(char32_t r) {
   std::string out = "'";

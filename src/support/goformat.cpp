@@ -14,7 +14,7 @@ int32_t decodeUtf8(std::string_view s, size_t i, size_t& len) {
   unsigned char c = b(i);
   len = 1;
   if (c < 0x80) return c;
-  int n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  int n = c >= 0xF5 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
   if (n == 0 || i + n > s.size()) return -1;
   int32_t cp = c & (0xFF >> (n + 1));
   for (int k = 1; k < n; ++k) {

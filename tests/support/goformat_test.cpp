@@ -43,3 +43,16 @@ TEST(Sprint, BlanksOnlyBetweenNonTexts) {
 
 }  // namespace
 }  // namespace cw
+
+namespace cw {
+namespace {
+
+// Lead bytes above 0xF4 start no character: each such byte is escaped on
+// its own, not taken as the start of a three-byte sequence.
+TEST(QuoteText, LeadBytesBeyondUnicodeAreEscapedOneByOne) {
+  EXPECT_EQ(QuoteText("\xf7\xb6\x90"), "\"\\xf7\\xb6\\x90\"");
+  EXPECT_EQ(QuoteText("\xfe\x83\x8ay"), "\"\\xfe\\x83\\x8ay\"");
+}
+
+}  // namespace
+}  // namespace cw

@@ -1,6 +1,8 @@
 // Text helpers of the parser: string literal escapes, Go-style quoting, white space and grapheme clusters.
 #include <utf8proc.h>
 
+#include "support/goformat.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -29,36 +31,6 @@ int decodeRune(std::string_view s, int32_t& cp) {
   return static_cast<int>(n);
 }
 
-bool isPrintRune(int32_t cp) {
-  if (cp == ' ') return true;
-  switch (utf8proc_category(cp)) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_MC:
-    case UTF8PROC_CATEGORY_ME:
-    case UTF8PROC_CATEGORY_ND:
-    case UTF8PROC_CATEGORY_NL:
-    case UTF8PROC_CATEGORY_NO:
-    case UTF8PROC_CATEGORY_PC:
-    case UTF8PROC_CATEGORY_PD:
-    case UTF8PROC_CATEGORY_PS:
-    case UTF8PROC_CATEGORY_PE:
-    case UTF8PROC_CATEGORY_PI:
-    case UTF8PROC_CATEGORY_PF:
-    case UTF8PROC_CATEGORY_PO:
-    case UTF8PROC_CATEGORY_SM:
-    case UTF8PROC_CATEGORY_SC:
-    case UTF8PROC_CATEGORY_SK:
-    case UTF8PROC_CATEGORY_SO:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -77,48 +49,7 @@ std::string RangeString(const Range& r) {
   return r.Filename() + buf;
 }
 
-std::string GoQuote(std::string_view s) {
-  std::string out = "\"";
-  char buf[16];
-  size_t i = 0;
-  while (i < s.size()) {
-    int32_t cp;
-    int n = decodeRune(s.substr(i), cp);
-    if (n == 0) {
-      std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(s[i]));
-      out += buf;
-      ++i;
-      continue;
-    }
-    switch (cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\v': out += "\\v"; break;
-      default:
-        if (isPrintRune(cp)) {
-          out.append(s.substr(i, static_cast<size_t>(n)));
-        } else if (cp < 0x80) {
-          std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(cp));
-          out += buf;
-        } else if (cp < 0x10000) {
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
-          out += buf;
-        } else {
-          std::snprintf(buf, sizeof buf, "\\U%08x", static_cast<unsigned>(cp));
-          out += buf;
-        }
-    }
-    i += static_cast<size_t>(n);
-  }
-  out += '"';
-  return out;
-}
+std::string GoQuote(std::string_view s) { return cw::QuoteText(s); }
 
 bool IsSpaceRune(int32_t cp) {
   switch (cp) {
