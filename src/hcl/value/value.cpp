@@ -9,6 +9,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "hcl/value/type_cache.h"
 #include "hcl/value/value_internal.h"
 
 namespace cw::hcl {
@@ -134,11 +135,11 @@ Value Value::ListVal(std::vector<Value> elements) {
   if (elements.empty()) return ListValEmpty(Type::Dynamic());
   Type et = elements.front().type();
   assert(std::all_of(elements.begin(), elements.end(), [&](const Value& e) { return e.type() == et; }));
-  return internal::ValueAccess::MakeElems(Type::List(std::move(et)), std::move(elements), Marks());
+  return internal::ValueAccess::MakeElems(internal::CollectionTypeOf(TypeKind::List, et), std::move(elements), Marks());
 }
 
 Value Value::ListValEmpty(Type element) {
-  return internal::ValueAccess::MakeElems(Type::List(std::move(element)), {}, Marks());
+  return internal::ValueAccess::MakeElems(internal::CollectionTypeOf(TypeKind::List, element), {}, Marks());
 }
 
 Value Value::SetVal(std::vector<Value> elements) {
@@ -154,7 +155,7 @@ Value Value::SetVal(std::vector<Value> elements) {
     }
   }
   internal::ValueAccess::SortAndDedupSet(elements);
-  Value v = internal::ValueAccess::MakeElems(Type::Set(std::move(et)), std::move(elements), Marks());
+  Value v = internal::ValueAccess::MakeElems(internal::CollectionTypeOf(TypeKind::Set, et), std::move(elements), Marks());
   return marks.empty() ? v : v.WithMarks(marks);
 }
 
@@ -201,7 +202,7 @@ Value Value::MapVal(std::vector<ValueEntry> entries) {
   Type et = entries.front().second.type();
   assert(std::all_of(entries.begin(), entries.end(), [&](const ValueEntry& e) { return e.second.type() == et; }));
   sortEntries(entries);
-  return internal::ValueAccess::MakeEntries(Type::Map(std::move(et)), std::move(entries), Marks());
+  return internal::ValueAccess::MakeEntries(internal::CollectionTypeOf(TypeKind::Map, et), std::move(entries), Marks());
 }
 
 Value Value::MapValEmpty(Type element) {
@@ -211,10 +212,8 @@ Value Value::MapValEmpty(Type element) {
 Value Value::ObjectVal(std::vector<ValueEntry> attributes) {
   if (attributes.empty()) return EmptyObjectVal();
   sortEntries(attributes);
-  std::vector<std::pair<std::string, Type>> types;
-  types.reserve(attributes.size());
-  for (const auto& [k, v] : attributes) types.emplace_back(k, v.type());
-  return internal::ValueAccess::MakeEntries(Type::Object(std::move(types)), std::move(attributes), Marks());
+  Type type = internal::ObjectTypeOf(attributes);
+  return internal::ValueAccess::MakeEntries(std::move(type), std::move(attributes), Marks());
 }
 
 Value Value::EmptyObjectVal() {
@@ -224,10 +223,8 @@ Value Value::EmptyObjectVal() {
 
 Value Value::TupleVal(std::vector<Value> elements) {
   if (elements.empty()) return EmptyTupleVal();
-  std::vector<Type> types;
-  types.reserve(elements.size());
-  for (const auto& e : elements) types.push_back(e.type());
-  return internal::ValueAccess::MakeElems(Type::Tuple(std::move(types)), std::move(elements), Marks());
+  Type type = internal::TupleTypeOf(elements);
+  return internal::ValueAccess::MakeElems(std::move(type), std::move(elements), Marks());
 }
 
 Value Value::EmptyTupleVal() {
