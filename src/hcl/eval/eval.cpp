@@ -416,13 +416,13 @@ class Evaluator {
         v = args[i].literal;
       }
       if (!p.type.IsDynamic()) {
-        auto converted = internal::ConvertIfNeeded(v, p.type);
+        internal::ConvertedView converted(v, p.type);
         if (!converted) {
           out.diags.Add(makeDiag("Invalid function argument",
                                  "Invalid value for " + quote(p.name) + " parameter: " + converted.error().message + ".",
                                  args[i].start, e.range));
-        } else {
-          v = std::move(converted).value();
+        } else if (!converted.IsOriginal()) {
+          v = std::move(converted).Take();
         }
       }
       values.push_back(std::move(v));
@@ -522,7 +522,7 @@ class Evaluator {
       out.value = Value::Unknown(result).WithMarks(c.value.marks());
       return out;
     }
-    auto cond = internal::ConvertIfNeeded(c.value, Type::Bool());
+    internal::ConvertedView cond(c.value, Type::Bool());
     if (!cond) {
       out.diags.Add(makeDiag("Incorrect condition type", "The condition expression must be of type bool.",
                              e.condition->range, e.range));
@@ -536,15 +536,15 @@ class Evaluator {
     out.diags.Append(std::move(chosen.diags));
     Value v = std::move(chosen.value);
     if (which ? convertTrue : convertFalse) {
-      auto converted = internal::ConvertIfNeeded(v, result);
+      internal::ConvertedView converted(v, result);
       if (!converted) {
         out.diags.Add(makeDiag("Inconsistent conditional result types",
                                std::string("The ") + (which ? "true" : "false") +
                                    " result value has the wrong type: " + converted.error().message + ".",
                                chosenExpr->range, e.range));
         v = Value::Unknown(result);
-      } else {
-        v = std::move(converted).value();
+      } else if (!converted.IsOriginal()) {
+        v = std::move(converted).Take();
       }
     }
     out.value = condMarks.empty() ? std::move(v) : v.WithMarks(condMarks);
@@ -582,7 +582,8 @@ class Evaluator {
         continue;
       }
       marks |= k.value.marks();
-      auto key = internal::ConvertIfNeeded(k.value.Unmarked(), Type::String());
+      if (k.value.IsMarked()) k.value = k.value.Unmarked();
+      internal::ConvertedView key(k.value, Type::String());
       if (!key) {
         out.diags.Add(makeDiag("Incorrect key type",
                                "Can't use this value as a key: " + key.error().message + ".", item.key->range));
@@ -621,7 +622,7 @@ class Evaluator {
       known = false;
       return false;
     }
-    auto include = internal::ConvertIfNeeded(c.value, Type::Bool());
+    internal::ConvertedView include(c.value, Type::Bool());
     if (!include) {
       if (known) {
         diags.Add(makeDiag("Invalid 'for' condition",
@@ -677,7 +678,7 @@ class Evaluator {
                                e.cond_expr->range, e.range));
         return out;
       }
-      auto conv = internal::ConvertIfNeeded(c.value, Type::Bool());
+      internal::ConvertedView conv(c.value, Type::Bool());
       if (!conv) {
         out.diags.Add(makeDiag("Invalid 'for' condition",
                                "The 'if' clause value is invalid: " + conv.error().message + ".",
@@ -732,7 +733,7 @@ class Evaluator {
           known = false;
           return true;
         }
-        auto key = internal::ConvertIfNeeded(kr.value, Type::String());
+        internal::ConvertedView key(kr.value, Type::String());
         if (!key) {
           if (known) {
             out.diags.Add(makeDiag("Invalid object key",
@@ -926,21 +927,21 @@ class Evaluator {
     Value lv = std::move(l.value);
     Value rv = std::move(r.value);
     if (!want.IsDynamic()) {
-      auto lc = internal::ConvertIfNeeded(lv, want);
+      internal::ConvertedView lc(lv, want);
       if (!lc) {
         out.diags.Add(makeDiag("Invalid operand",
                                "Unsuitable value for left operand: " + lc.error().message + ".", e.lhs->range,
                                e.range));
-      } else {
-        lv = std::move(lc).value();
+      } else if (!lc.IsOriginal()) {
+        lv = std::move(lc).Take();
       }
-      auto rc = internal::ConvertIfNeeded(rv, want);
+      internal::ConvertedView rc(rv, want);
       if (!rc) {
         out.diags.Add(makeDiag("Invalid operand",
                                "Unsuitable value for right operand: " + rc.error().message + ".", e.rhs->range,
                                e.range));
-      } else {
-        rv = std::move(rc).value();
+      } else if (!rc.IsOriginal()) {
+        rv = std::move(rc).Take();
       }
     }
     if (out.diags.HasErrors()) {
@@ -966,7 +967,7 @@ class Evaluator {
   EvalResult unary(const UnaryOpExpr& e, const EvalContext* ctx) {
     EvalResult out = eval(*e.operand, ctx);
     Type want = operandType(e.op);
-    auto c = internal::ConvertIfNeeded(out.value, want);
+    internal::ConvertedView c(out.value, want);
     if (!c) {
       out.diags.Add(makeDiag("Invalid operand", "Unsuitable value for unary operand: " + c.error().message + ".",
                              e.operand->range, e.range));
@@ -1014,7 +1015,7 @@ class Evaluator {
         marks |= pv.marks();
         continue;
       }
-      auto s = internal::ConvertIfNeeded(pv, Type::String());
+      internal::ConvertedView s(pv, Type::String());
       if (!s) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
                                "Cannot include the given value in a string template: " + s.error().message + ".",
@@ -1053,7 +1054,7 @@ class Evaluator {
         out.value = Value::Unknown(Type::String()).WithMarks(marks);
         return out;
       }
-      auto s = internal::ConvertIfNeeded(v, Type::String());
+      internal::ConvertedView s(v, Type::String());
       if (!s) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
                                "Cannot include one of the interpolated results into the string template: " +

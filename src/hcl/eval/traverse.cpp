@@ -118,7 +118,7 @@ EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range
     if (std::optional<EvalResult> r = lookupNumberWithoutText(coll, key, range)) return std::move(*r);
   }
   if (ty.IsList() || ty.IsTuple() || ty.IsMap()) {
-    auto converted = internal::ConvertIfNeeded(key, ty.IsMap() ? Type::String() : Type::Number());
+    internal::ConvertedView converted(key, ty.IsMap() ? Type::String() : Type::Number());
     if (!converted) {
       return fail(errorAt("Invalid index", std::string(kNoElement) + ": " + converted.error().message + ".", range));
     }
@@ -129,7 +129,7 @@ EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range
     return fail(errorAt("Invalid index", std::string(kNoElement) + ".", range));
   }
   if (ty.IsObject()) {
-    auto converted = internal::ConvertIfNeeded(key, Type::String());
+    internal::ConvertedView converted(key, Type::String());
     if (!converted) {
       return fail(errorAt("Invalid index", std::string(kNoElement) + ": " + converted.error().message + ".", range));
     }
