@@ -207,6 +207,10 @@ ValueResult convertFresh(const Value& v, const Type& out, const Type* want, int 
 }  // namespace
 
 ValueResult Convert(const Value& in, const Type& want) {
+  // The plan of a type to itself (nothing optional or open to settle) or to
+  // the dynamic type is that same type, and the value is the result as it
+  // is: most function arguments already have their parameter's type.
+  if (want.IsDynamic() || (in.type() == want && !want.HasOptionalAttributes() && !want.HasDynamicTypes())) return in;
   internal::Planner planner(true);
   Type out;
   if (auto err = planner.Plan(in.type(), want, out)) return fail(err->message);
