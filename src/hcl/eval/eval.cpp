@@ -40,6 +40,14 @@ Diagnostic makeDiag(std::string summary, std::string detail, const Range& subjec
 
 std::string quote(std::string_view s) { return internal::QuoteForMessage(s); }
 
+// The diagnostics of a part added to those of the whole. Nearly every part
+// has none, so the common case is settled here without a call.
+void appendDiags(Diagnostics& to, Diagnostics&& from) {
+  if (!from.empty()) to.Append(std::move(from));
+}
+
+bool hasErrors(const Diagnostics& diags) { return !diags.empty() && diags.HasErrors(); }
+
 // Why two result types of a conditional cannot be unified, in the
 // reference's words; recursive over the types' structure.
 std::string describeMismatch(const Type& t, const Type& f) {
@@ -225,7 +233,7 @@ class Evaluator {
         const auto& rt = static_cast<const RelativeTraversalExpr&>(e);
         EvalResult src = eval(*rt.source, ctx);
         EvalResult r = TraverseRel(src.value, rt.traversal);
-        src.diags.Append(std::move(r.diags));
+        appendDiags(src.diags, std::move(r.diags));
         return {std::move(r.value), std::move(src.diags)};
       }
       case NodeKind::FunctionCallExpr:
@@ -237,8 +245,8 @@ class Evaluator {
         EvalResult coll = eval(*ie.collection, ctx);
         EvalResult key = eval(*ie.key, ctx);
         EvalResult r = IndexStep(coll.value, key.value, ie.bracket_range);
-        coll.diags.Append(std::move(key.diags));
-        coll.diags.Append(std::move(r.diags));
+        appendDiags(coll.diags, std::move(key.diags));
+        appendDiags(coll.diags, std::move(r.diags));
         return {std::move(r.value), std::move(coll.diags)};
       }
       case NodeKind::TupleConsExpr: {
@@ -248,7 +256,7 @@ class Evaluator {
         elems.reserve(tc.exprs.size());
         for (const Expr* x : tc.exprs) {
           EvalResult er = eval(*x, ctx);
-          r.diags.Append(std::move(er.diags));
+          appendDiags(r.diags, std::move(er.diags));
           elems.push_back(std::move(er.value));
         }
         r.value = Value::TupleVal(std::move(elems));
@@ -358,7 +366,7 @@ class Evaluator {
       const Expr* last = args.back().expr;
       args.pop_back();
       EvalResult ev = eval(*last, ctx);
-      out.diags.Append(std::move(ev.diags));
+      appendDiags(out.diags, std::move(ev.diags));
       const Value& v = ev.value;
       if (v.IsNull()) {
         out.diags.Add(makeDiag("Invalid expanding argument value",
@@ -410,7 +418,7 @@ class Evaluator {
       Value v;
       if (args[i].expr != nullptr) {
         EvalResult ev = eval(*args[i].expr, ctx);
-        out.diags.Append(std::move(ev.diags));
+        appendDiags(out.diags, std::move(ev.diags));
         v = std::move(ev.value);
       } else {
         v = args[i].literal;
@@ -427,7 +435,7 @@ class Evaluator {
       }
       values.push_back(std::move(v));
     }
-    if (out.diags.HasErrors()) return out;
+    if (hasErrors(out.diags)) return out;
 
     if (closures) {
       thunks.resize(args.size());
@@ -533,7 +541,7 @@ class Evaluator {
     bool which = cond.value().AsBool();
     EvalResult& chosen = which ? t : f;
     const Expr* chosenExpr = which ? e.true_result : e.false_result;
-    out.diags.Append(std::move(chosen.diags));
+    appendDiags(out.diags, std::move(chosen.diags));
     Value v = std::move(chosen.value);
     if (which ? convertTrue : convertFalse) {
       internal::ConvertedView converted(v, result);
@@ -562,15 +570,15 @@ class Evaluator {
     for (const ObjectConsItem& item : e.items) {
       if (std::string_view name = plainKeyName(*item.key); !name.empty()) {
         EvalResult v = eval(*item.value, ctx);
-        out.diags.Append(std::move(v.diags));
+        appendDiags(out.diags, std::move(v.diags));
         attrs.emplace_back(std::string(name), std::move(v.value));
         continue;
       }
       EvalResult k = eval(*item.key, ctx);
       EvalResult v = eval(*item.value, ctx);
-      bool keyFailed = k.diags.HasErrors();
-      out.diags.Append(std::move(k.diags));
-      out.diags.Append(std::move(v.diags));
+      bool keyFailed = hasErrors(k.diags);
+      appendDiags(out.diags, std::move(k.diags));
+      appendDiags(out.diags, std::move(v.diags));
       if (keyFailed) {
         known = false;
         continue;
@@ -613,7 +621,7 @@ class Evaluator {
   bool includeElement(const ForExpr& e, const EvalContext& child, bool& known, Marks& marks, Diagnostics& diags) {
     if (e.cond_expr == nullptr) return true;
     EvalResult c = eval(*e.cond_expr, &child);
-    diags.Append(std::move(c.diags));
+    appendDiags(diags, std::move(c.diags));
     if (c.value.IsNull()) {
       if (known) {
         diags.Add(makeDiag("Invalid 'for' condition", "The value of the 'if' clause must not be null.",
@@ -671,8 +679,8 @@ class Evaluator {
       if (!e.key_var.empty()) vars[std::string(e.key_var)] = Value::DynamicVal();
       vars[std::string(e.value_var)] = Value::DynamicVal();
       EvalResult c = eval(*e.cond_expr, &child);
-      bool failed = c.diags.HasErrors();
-      out.diags.Append(std::move(c.diags));
+      bool failed = hasErrors(c.diags);
+      appendDiags(out.diags, std::move(c.diags));
       if (c.value.IsNull()) {
         out.diags.Add(makeDiag("Condition is null", "The value of the 'if' clause must not be null.",
                                e.cond_expr->range, e.range));
@@ -719,7 +727,7 @@ class Evaluator {
         *valueSlot = v;
         if (!includeElement(e, child, known, marks, out.diags)) return true;
         EvalResult kr = eval(*e.key_expr, &child);
-        out.diags.Append(std::move(kr.diags));
+        appendDiags(out.diags, std::move(kr.diags));
         if (kr.value.IsNull()) {
           if (known) {
             out.diags.Add(makeDiag("Invalid object key",
@@ -746,7 +754,7 @@ class Evaluator {
         marks |= key.value().marks();
         std::string name(key.value().AsString());
         EvalResult vr = eval(*e.value_expr, &child);
-        out.diags.Append(std::move(vr.diags));
+        appendDiags(out.diags, std::move(vr.diags));
         auto [at, inserted] = findOrAdd(name, e.group ? groups.size() : entries.size());
         if (e.group) {
           if (inserted) groups.emplace_back(std::move(name), std::vector<Value>());
@@ -779,7 +787,7 @@ class Evaluator {
         *valueSlot = v;
         if (!includeElement(e, child, known, marks, out.diags)) return true;
         EvalResult vr = eval(*e.value_expr, &child);
-        out.diags.Append(std::move(vr.diags));
+        appendDiags(out.diags, std::move(vr.diags));
         elems.push_back(std::move(vr.value));
         return true;
       });
@@ -828,7 +836,7 @@ class Evaluator {
     EvalResult out;
     out.diags = std::move(src.diags);
     out.value = Value::DynamicVal();
-    if (out.diags.HasErrors()) return out;
+    if (hasErrors(out.diags)) return out;
     Value sv = std::move(src.value);
     Type ty = sv.type();
     // Anything that is not a sequence splats as a one-element tuple, and a
@@ -867,8 +875,8 @@ class Evaluator {
     bool known = true;
     for (const Value& item : sv.Elements()) {
       EvalResult r = each(e, ctx, item);
-      if (r.diags.HasErrors()) known = false;
-      out.diags.Append(std::move(r.diags));
+      if (hasErrors(r.diags)) known = false;
+      appendDiags(out.diags, std::move(r.diags));
       vals.push_back(std::move(r.value));
     }
     if (!known) {
@@ -922,7 +930,7 @@ class Evaluator {
     EvalResult r = eval(*e.rhs, ctx);
     EvalResult out;
     out.diags = std::move(l.diags);
-    out.diags.Append(std::move(r.diags));
+    appendDiags(out.diags, std::move(r.diags));
     Type want = operandType(e.op);
     Value lv = std::move(l.value);
     Value rv = std::move(r.value);
@@ -944,7 +952,7 @@ class Evaluator {
         rv = std::move(rc).Take();
       }
     }
-    if (out.diags.HasErrors()) {
+    if (hasErrors(out.diags)) {
       out.value = Value::Unknown(resultType(e.op));
       return out;
     }
@@ -972,7 +980,7 @@ class Evaluator {
       out.diags.Add(makeDiag("Invalid operand", "Unsuitable value for unary operand: " + c.error().message + ".",
                              e.operand->range, e.range));
     }
-    if (out.diags.HasErrors()) {
+    if (hasErrors(out.diags)) {
       out.value = Value::Unknown(resultType(e.op));
       return out;
     }
@@ -1001,7 +1009,7 @@ class Evaluator {
     Marks marks;
     for (const Expr* part : e.parts) {
       EvalResult pr = eval(*part, ctx);
-      out.diags.Append(std::move(pr.diags));
+      appendDiags(out.diags, std::move(pr.diags));
       const Value& pv = pr.value;
       if (pv.IsNull()) {
         out.diags.Add(makeDiag("Invalid template interpolation value",

@@ -260,7 +260,7 @@ EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
     cur = next;
     steps = steps.subspan(1);
   }
-  EvalResult r = ok(*cur);
+  EvalResult r{*cur, {}};
   for (const Traverser& step : steps) {
     EvalResult next;
     switch (step.kind) {
@@ -275,7 +275,7 @@ EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
         next = fail(errorAt("Invalid traversal", "A traversal step of this kind is not valid here.", step.range));
         break;
     }
-    if (next.diags.HasErrors()) {
+    if (!next.diags.empty() && next.diags.HasErrors()) {
       next.value = Value::DynamicVal();
       return next;
     }
