@@ -2,7 +2,9 @@
 #include "hcl/eval/quote.h"
 #include "hcl/eval/eval.h"
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -86,13 +88,50 @@ std::string describeMismatch(const Type& t, const Type& f) {
   return "The 'true' value is " + t.FriendlyName() + ", but the 'false' value is " + f.FriendlyName();
 }
 
-// One argument of a call after `...` expansion: an expression, or an element
-// of the expanded value standing where the expanded expression stood.
-struct CallArg {
-  const Expr* expr = nullptr;
-  Value literal;
-  Range range;
-  Range start;
+Range startRange(const Expr& e);
+
+// The arguments of one call after `...` expansion: the written expressions,
+// then the elements of the expanded value standing where the expanded
+// expression stood.
+class CallArgs {
+ public:
+  CallArgs(const FunctionCallExpr& e, const Expr* expanded) : e_(e), expanded_(expanded) {
+    fixed_ = e.args.size() - (expanded != nullptr ? 1 : 0);
+  }
+  void AddElement(Value v) { elements_.push_back(std::move(v)); }
+
+  size_t size() const { return fixed_ + elements_.size(); }
+  // The expression of argument i, or nullptr for an element of the expanded value.
+  const Expr* expr(size_t i) const { return i < fixed_ ? e_.args[i] : nullptr; }
+  // The value of argument i when it is an element of the expanded value.
+  const Value& element(size_t i) const { return elements_[i - fixed_]; }
+  // The range diagnostics about argument i as a whole point at. Only needed
+  // for diagnostics, so it is found on demand.
+  Range start(size_t i) const { return i < fixed_ ? startRange(*e_.args[i]) : expanded_->range; }
+
+ private:
+  const FunctionCallExpr& e_;
+  const Expr* expanded_;
+  size_t fixed_ = 0;
+  std::vector<Value> elements_;
+};
+
+// The argument values of one call, on the stack for the few most calls have.
+class ArgValues {
+ public:
+  explicit ArgValues(size_t n) : n_(n) {
+    if (n > kInline) heap_.resize(n);
+  }
+  Value& operator[](size_t i) { return n_ > kInline ? heap_[i] : inline_[i]; }
+  std::span<const Value> all() const {
+    return n_ > kInline ? std::span<const Value>(heap_) : std::span<const Value>(inline_.data(), n_);
+  }
+
+ private:
+  static constexpr size_t kInline = 4;
+  size_t n_;
+  std::array<Value, kInline> inline_;
+  std::vector<Value> heap_;
 };
 
 // The parameter types of the operators, and their result types.
@@ -190,8 +229,6 @@ std::string_view plainKeyName(const Expr& key) {
 bool canIterate(const Type& ty) {
   return ty.IsList() || ty.IsTuple() || ty.IsSet() || ty.IsMap() || ty.IsObject();
 }
-
-Range startRange(const Expr& e);
 
 class Evaluator {
  public:
@@ -358,13 +395,9 @@ class Evaluator {
       return out;
     }
 
-    std::vector<CallArg> args;
-    args.reserve(e.args.size());
-    for (const Expr* a : e.args) args.push_back({a, Value(), a->range, startRange(*a)});
-
-    if (e.expand_final && !args.empty()) {
-      const Expr* last = args.back().expr;
-      args.pop_back();
+    const Expr* last = e.expand_final && !e.args.empty() ? e.args.back() : nullptr;
+    CallArgs args(e, last);
+    if (last != nullptr) {
       EvalResult ev = eval(*last, ctx);
       appendDiags(out.diags, std::move(ev.diags));
       const Value& v = ev.value;
@@ -382,9 +415,7 @@ class Evaluator {
         return out;
       }
       Marks marks = v.marks();
-      for (const Value& elem : v.Elements()) {
-        args.push_back({nullptr, marks.empty() ? elem : elem.WithMarks(marks), last->range, last->range});
-      }
+      for (const Value& elem : v.Elements()) args.AddElement(marks.empty() ? elem : elem.WithMarks(marks));
     }
 
     const auto& params = f->params();
@@ -400,40 +431,38 @@ class Evaluator {
     if (varParam == nullptr && args.size() > params.size()) {
       std::string detail = "Function " + quote(e.name) + " expects only " + std::to_string(params.size()) +
                            " argument(s).";
-      out.diags.Add(makeDiag("Too many function arguments", std::move(detail), args[params.size()].start, e.range));
+      out.diags.Add(makeDiag("Too many function arguments", std::move(detail), args.start(params.size()), e.range));
       return out;
     }
 
-    std::vector<Value> values;
-    values.reserve(args.size());
+    ArgValues values(args.size());
     std::vector<ArgumentThunk> thunks;
     bool closures = false;
     for (size_t i = 0; i < args.size(); ++i) {
       const FunctionParam& p = *f->ParamFor(i);
+      Value& v = values[i];
       if (p.expression_closure) {
         closures = true;
-        values.push_back(Value::DynamicVal());
+        v = Value::DynamicVal();
         continue;
       }
-      Value v;
-      if (args[i].expr != nullptr) {
-        EvalResult ev = eval(*args[i].expr, ctx);
+      if (const Expr* a = args.expr(i)) {
+        EvalResult ev = eval(*a, ctx);
         appendDiags(out.diags, std::move(ev.diags));
         v = std::move(ev.value);
       } else {
-        v = args[i].literal;
+        v = args.element(i);
       }
       if (!p.type.IsDynamic()) {
         internal::ConvertedView converted(v, p.type);
         if (!converted) {
           out.diags.Add(makeDiag("Invalid function argument",
                                  "Invalid value for " + quote(p.name) + " parameter: " + converted.error().message + ".",
-                                 args[i].start, e.range));
+                                 args.start(i), e.range));
         } else if (!converted.IsOriginal()) {
           v = std::move(converted).Take();
         }
       }
-      values.push_back(std::move(v));
     }
     if (hasErrors(out.diags)) return out;
 
@@ -441,15 +470,16 @@ class Evaluator {
       thunks.resize(args.size());
       for (size_t i = 0; i < args.size(); ++i) {
         if (!f->ParamFor(i)->expression_closure) continue;
-        const CallArg* a = &args[i];
-        thunks[i] = [this, a, ctx]() -> EvalResult {
-          if (a->expr != nullptr) return eval(*a->expr, ctx);
-          return {a->literal, {}};
-        };
+        if (const Expr* a = args.expr(i)) {
+          thunks[i] = [this, a, ctx]() -> EvalResult { return eval(*a, ctx); };
+        } else {
+          const Value* element = &args.element(i);
+          thunks[i] = [element]() -> EvalResult { return {*element, {}}; };
+        }
       }
     }
 
-    FunctionResult r = f->Call(values, thunks);
+    FunctionResult r = f->Call(values.all(), thunks);
     if (r) {
       out.value = std::move(r).value();
       return out;
@@ -462,7 +492,7 @@ class Evaluator {
       if (p != nullptr && i < args.size()) {
         out.diags.Add(makeDiag("Invalid function argument",
                                "Invalid value for " + quote(p->name) + " parameter: " + err.message + ".",
-                               args[i].start, e.range));
+                               args.start(i), e.range));
       } else if (p != nullptr) {
         out.diags.Add(makeDiag("Invalid function argument",
                                "Invalid value for " + quote(p->name) + " parameter: " + err.message + ".", e.range));
