@@ -184,9 +184,10 @@ ValueResult applyBinary(Operation op, const Value& a, const Value& b) {
 
 // The (key, value) pairs a `for` expression iterates over: list and tuple
 // elements with their indices, set elements as their own keys, map and
-// object entries with their names.
+// object entries with their names. Without `wantKeys` the names of entries
+// are not made into values (the key is then a null).
 template <class F>
-void forEachElement(const Value& coll, F&& f) {
+void forEachElement(const Value& coll, bool wantKeys, F&& f) {
   const Type& ty = coll.type();
   if (ty.IsList() || ty.IsTuple()) {
     auto elems = coll.Elements();
@@ -199,7 +200,7 @@ void forEachElement(const Value& coll, F&& f) {
     }
   } else {
     for (const ValueEntry& e : coll.Entries()) {
-      if (!f(Value::StringValNormalized(e.first), e.second)) return;
+      if (!f(wantKeys ? Value::StringValNormalized(e.first) : Value(), e.second)) return;
     }
   }
 }
@@ -701,13 +702,17 @@ class Evaluator {
 
     if (!cv.IsKnown()) return out;
 
+    // Iteration variables are rebound in one child context per `for`, which
+    // is safe because nothing keeps the context beyond one evaluation.
     EvalContext child = ctx ? ctx->NewChild() : EvalContext();
     VariableMap& vars = child.Variables();
+    Value* keySlot = e.key_var.empty() ? nullptr : &vars[std::string(e.key_var)];
+    Value* valueSlot = &vars[std::string(e.value_var)];
     if (e.cond_expr != nullptr) {
       // A first look at the condition with placeholder iteration variables
       // catches a wrongly typed condition once, not once per element.
-      if (!e.key_var.empty()) vars[std::string(e.key_var)] = Value::DynamicVal();
-      vars[std::string(e.value_var)] = Value::DynamicVal();
+      if (keySlot) *keySlot = Value::DynamicVal();
+      *valueSlot = Value::DynamicVal();
       EvalResult c = eval(*e.cond_expr, &child);
       bool failed = hasErrors(c.diags);
       appendDiags(out.diags, std::move(c.diags));
@@ -726,10 +731,6 @@ class Evaluator {
       if (failed) return out;
     }
     Marks marks = cv.marks();
-    // Iteration variables are rebound in one child context per `for`, which
-    // is safe because nothing keeps the context beyond one evaluation.
-    Value* keySlot = e.key_var.empty() ? nullptr : &vars[std::string(e.key_var)];
-    Value* valueSlot = &vars[std::string(e.value_var)];
     bool known = true;
 
     if (e.key_expr != nullptr) {
@@ -752,7 +753,7 @@ class Evaluator {
         }
         return {next, true};
       };
-      forEachElement(cv, [&](Value k, const Value& v) {
+      forEachElement(cv, keySlot != nullptr, [&](Value k, const Value& v) {
         if (keySlot) *keySlot = std::move(k);
         *valueSlot = v;
         if (!includeElement(e, child, known, marks, out.diags)) return true;
@@ -812,7 +813,7 @@ class Evaluator {
     } else {
       std::vector<Value> elems;
       elems.reserve(cv.Length());
-      forEachElement(cv, [&](Value k, const Value& v) {
+      forEachElement(cv, keySlot != nullptr, [&](Value k, const Value& v) {
         if (keySlot) *keySlot = std::move(k);
         *valueSlot = v;
         if (!includeElement(e, child, known, marks, out.diags)) return true;
