@@ -214,6 +214,12 @@ Value stringValue(std::string&& text) {
   return Value::StringValNormalized(std::move(text));
 }
 
+// A known, unmarked string reached without diagnostics.
+bool isPlainString(const EvalResult& r) {
+  const Value& v = r.value;
+  return r.diags.empty() && v.type().IsString() && v.IsKnown() && !v.IsNull() && !v.IsMarked();
+}
+
 // The key of an object constructor item written as a bare ASCII name
 // (`name = ...`): that name is the key as it is, with no value to build and
 // nothing to normalize. "" for any other key.
@@ -1040,6 +1046,11 @@ class Evaluator {
     Marks marks;
     for (const Expr* part : e.parts) {
       EvalResult pr = eval(*part, ctx);
+      // A quoted string without interpolations is one literal part, already
+      // in normal form: the text it builds is that very string, so the
+      // literal's value is the result, with no text to copy or string to
+      // allocate.
+      if (e.parts.size() == 1 && part->kind == NodeKind::LiteralValueExpr && isPlainString(pr)) return pr;
       appendDiags(out.diags, std::move(pr.diags));
       const Value& pv = pr.value;
       if (pv.IsNull()) {
