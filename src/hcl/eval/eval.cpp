@@ -3,6 +3,8 @@
 #include "hcl/eval/eval.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -208,9 +210,17 @@ void forEachElement(const Value& coll, bool wantKeys, F&& f) {
 // The string value of text a template built. ASCII text is already in
 // normal form, so it is kept as it is rather than copied for normalizing.
 Value stringValue(std::string&& text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return Value::StringVal(text);
+  // Eight bytes at a time: a byte of 0x80 or above sets its top bit.
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t high = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    high |= word;
   }
+  for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+  if ((high & 0x8080808080808080ULL) != 0) return Value::StringVal(text);
   return Value::StringValNormalized(std::move(text));
 }
 
