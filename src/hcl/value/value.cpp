@@ -165,19 +165,43 @@ Value Value::SetValEmpty(Type element) {
 
 namespace {
 
+// Byte order of keys, compared in place: keys are short and mostly differ
+// early, where a library memcmp call costs more than the comparison.
+bool keyLess(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+
+bool sameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 void sortEntries(std::vector<ValueEntry>& entries) {
-  auto byKey = [](const ValueEntry& a, const ValueEntry& b) { return a.first < b.first; };
+  auto byKey = [](const ValueEntry& a, const ValueEntry& b) { return keyLess(a.first, b.first); };
   // Entries often come in order already (from another object or map), and
   // object constructors are small: those need neither a sort nor the
   // buffer a stable sort allocates.
   if (std::adjacent_find(entries.begin(), entries.end(),
-                         [](const ValueEntry& a, const ValueEntry& b) { return !(a.first < b.first); }) ==
+                         [](const ValueEntry& a, const ValueEntry& b) { return !keyLess(a.first, b.first); }) ==
       entries.end()) {
     return;
   }
   if (entries.size() <= 16) {
     for (size_t i = 1; i < entries.size(); ++i) {
-      for (size_t j = i; j > 0 && byKey(entries[j], entries[j - 1]); --j) std::swap(entries[j], entries[j - 1]);
+      // Insertion that shifts the larger entries up by one move each,
+      // rather than swapping the new one down through them.
+      if (!byKey(entries[i], entries[i - 1])) continue;
+      ValueEntry moving = std::move(entries[i]);
+      size_t j = i;
+      for (; j > 0 && byKey(moving, entries[j - 1]); --j) entries[j] = std::move(entries[j - 1]);
+      entries[j] = std::move(moving);
     }
   } else {
     std::stable_sort(entries.begin(), entries.end(), byKey);
@@ -185,7 +209,7 @@ void sortEntries(std::vector<ValueEntry>& entries) {
   // Of equal keys the last one given wins.
   size_t out = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (out > 0 && entries[out - 1].first == entries[i].first) {
+    if (out > 0 && sameKey(entries[out - 1].first, entries[i].first)) {
       entries[out - 1].second = std::move(entries[i].second);
       continue;
     }
@@ -331,7 +355,7 @@ const Value* Value::Find(std::string_view key) const {
   // rejects nearly all of them without looking at their bytes.
   if (entries.size() <= 8) {
     for (const ValueEntry& e : entries) {
-      if (e.first.size() == key.size() && std::string_view(e.first) == key) return &e.second;
+      if (sameKey(e.first, key)) return &e.second;
     }
     return nullptr;
   }
