@@ -201,8 +201,9 @@ void forEachElement(const Value& coll, bool wantKeys, F&& f) {
       if (!f(e, e)) return;
     }
   } else {
-    for (const ValueEntry& e : coll.Entries()) {
-      if (!f(wantKeys ? Value::StringValNormalized(e.first) : Value(), e.second)) return;
+    auto entries = coll.Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!f(wantKeys ? coll.EntryKey(i) : Value(), entries[i].second)) return;
     }
   }
 }

@@ -365,6 +365,18 @@ const Value* Value::Find(std::string_view key) const {
   return &it->second;
 }
 
+Value Value::EntryKey(size_t i) const {
+  const auto* e = internal::ValueAccess::EntriesOf(*this);
+  if (e == nullptr || i >= e->items.size()) return Value();
+  Value v;
+  v.type_ = Type::String();
+  v.state_ = State::Known;
+  // A string payload is a std::string; this one lives in the entries, which
+  // never change once built, and keeps them alive.
+  v.ptr_ = std::shared_ptr<const void>(ptr_, &e->items[i].first);
+  return v;
+}
+
 bool Value::RawEquals(const Value& other) const {
   if (state_ != other.state_ || marks_ != other.marks_ || !(type_ == other.type_)) return false;
   if (state_ != State::Known) return true;
