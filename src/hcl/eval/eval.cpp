@@ -271,6 +271,16 @@ class Evaluator {
       r.diags.Add(makeDiag("Nesting too deep", "This expression is nested too deeply to be evaluated.", e.range));
       return r;
     }
+    // Leaves, the most frequent nodes, nest nothing: they are answered here
+    // without the frame of the dispatch over every kind of node.
+    switch (e.kind) {
+      case NodeKind::LiteralValueExpr:
+        return {static_cast<const LiteralValueExpr&>(e).value, {}};
+      case NodeKind::ScopeTraversalExpr:
+        return TraverseAbs(static_cast<const ScopeTraversalExpr&>(e).traversal, ctx);
+      default:
+        break;
+    }
     ++depth_;
     EvalResult r = dispatch(e, ctx);
     --depth_;
