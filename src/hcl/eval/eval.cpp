@@ -288,79 +288,35 @@ class Evaluator {
   }
 
  private:
+  // One kind of node each. Every case lives in a function of its own that is
+  // kept out of line: inlined here, their locals would all be set up on every
+  // node's way through.
   EvalResult dispatch(const Expr& e, const EvalContext* ctx) {
     switch (e.kind) {
       case NodeKind::LiteralValueExpr:
         return {static_cast<const LiteralValueExpr&>(e).value, {}};
       case NodeKind::ScopeTraversalExpr:
         return TraverseAbs(static_cast<const ScopeTraversalExpr&>(e).traversal, ctx);
-      case NodeKind::RelativeTraversalExpr: {
-        const auto& rt = static_cast<const RelativeTraversalExpr&>(e);
-        EvalResult src = eval(*rt.source, ctx);
-        EvalResult r = TraverseRel(src.value, rt.traversal);
-        appendDiags(src.diags, std::move(r.diags));
-        return {std::move(r.value), std::move(src.diags)};
-      }
+      case NodeKind::RelativeTraversalExpr:
+        return relativeTraversal(static_cast<const RelativeTraversalExpr&>(e), ctx);
       case NodeKind::FunctionCallExpr:
         return call(static_cast<const FunctionCallExpr&>(e), ctx);
       case NodeKind::ConditionalExpr:
         return conditional(static_cast<const ConditionalExpr&>(e), ctx);
-      case NodeKind::IndexExpr: {
-        const auto& ie = static_cast<const IndexExpr&>(e);
-        EvalResult coll = eval(*ie.collection, ctx);
-        EvalResult key = eval(*ie.key, ctx);
-        EvalResult r = IndexStep(coll.value, key.value, ie.bracket_range);
-        appendDiags(coll.diags, std::move(key.diags));
-        appendDiags(coll.diags, std::move(r.diags));
-        return {std::move(r.value), std::move(coll.diags)};
-      }
-      case NodeKind::TupleConsExpr: {
-        const auto& tc = static_cast<const TupleConsExpr&>(e);
-        EvalResult r;
-        std::vector<Value> elems;
-        elems.reserve(tc.exprs.size());
-        for (const Expr* x : tc.exprs) {
-          EvalResult er = eval(*x, ctx);
-          appendDiags(r.diags, std::move(er.diags));
-          elems.push_back(std::move(er.value));
-        }
-        r.value = Value::TupleVal(std::move(elems));
-        return r;
-      }
+      case NodeKind::IndexExpr:
+        return index(static_cast<const IndexExpr&>(e), ctx);
+      case NodeKind::TupleConsExpr:
+        return tuple(static_cast<const TupleConsExpr&>(e), ctx);
       case NodeKind::ObjectConsExpr:
         return object(static_cast<const ObjectConsExpr&>(e), ctx);
-      case NodeKind::ObjectConsKeyExpr: {
-        const auto& k = static_cast<const ObjectConsKeyExpr&>(e);
-        // A bare dotted name could mean a reference or a literal key with
-        // periods; the reference refuses to guess.
-        if (!k.force_non_literal && k.wrapped != nullptr) {
-          const auto* trav = k.wrapped->As<ScopeTraversalExpr>();
-          if (trav != nullptr && trav->traversal.size() > 1) {
-            EvalResult r;
-            r.value = Value::DynamicVal();
-            r.diags.Add(makeDiag("Ambiguous attribute key",
-                                 "If this expression is intended to be a reference, wrap it in parentheses. If "
-                                 "it's instead intended as a literal name containing periods, wrap it in quotes to "
-                                 "create a string literal.",
-                                 e.range));
-            return r;
-          }
-        }
-        std::string_view name = k.LiteralName();
-        if (!name.empty()) return {Value::StringVal(name), {}};
-        if (k.wrapped == nullptr) return {Value::DynamicVal(), {}};
-        return eval(*k.wrapped, ctx);
-      }
+      case NodeKind::ObjectConsKeyExpr:
+        return objectKey(static_cast<const ObjectConsKeyExpr&>(e), ctx);
       case NodeKind::ForExpr:
         return forExpr(static_cast<const ForExpr&>(e), ctx);
       case NodeKind::SplatExpr:
         return splat(static_cast<const SplatExpr&>(e), ctx);
-      case NodeKind::AnonSymbolExpr: {
-        for (auto it = anon_.rbegin(); it != anon_.rend(); ++it) {
-          if (it->first == &e) return {*it->second, {}};
-        }
-        return {Value::DynamicVal(), {}};
-      }
+      case NodeKind::AnonSymbolExpr:
+        return anonSymbol(e);
       case NodeKind::BinaryOpExpr:
         return binary(static_cast<const BinaryOpExpr&>(e), ctx);
       case NodeKind::UnaryOpExpr:
@@ -378,9 +334,69 @@ class Evaluator {
     }
   }
 
+  // ---- Traversals, indexes, tuples ---------------------------------------------
+
+  [[gnu::noinline]] EvalResult relativeTraversal(const RelativeTraversalExpr& rt, const EvalContext* ctx) {
+    EvalResult src = eval(*rt.source, ctx);
+    EvalResult r = TraverseRel(src.value, rt.traversal);
+    appendDiags(src.diags, std::move(r.diags));
+    return {std::move(r.value), std::move(src.diags)};
+  }
+
+  [[gnu::noinline]] EvalResult index(const IndexExpr& ie, const EvalContext* ctx) {
+    EvalResult coll = eval(*ie.collection, ctx);
+    EvalResult key = eval(*ie.key, ctx);
+    EvalResult r = IndexStep(coll.value, key.value, ie.bracket_range);
+    appendDiags(coll.diags, std::move(key.diags));
+    appendDiags(coll.diags, std::move(r.diags));
+    return {std::move(r.value), std::move(coll.diags)};
+  }
+
+  [[gnu::noinline]] EvalResult tuple(const TupleConsExpr& tc, const EvalContext* ctx) {
+    EvalResult r;
+    std::vector<Value> elems;
+    elems.reserve(tc.exprs.size());
+    for (const Expr* x : tc.exprs) {
+      EvalResult er = eval(*x, ctx);
+      appendDiags(r.diags, std::move(er.diags));
+      elems.push_back(std::move(er.value));
+    }
+    r.value = Value::TupleVal(std::move(elems));
+    return r;
+  }
+
+  [[gnu::noinline]] EvalResult objectKey(const ObjectConsKeyExpr& k, const EvalContext* ctx) {
+    // A bare dotted name could mean a reference or a literal key with
+    // periods; the reference refuses to guess.
+    if (!k.force_non_literal && k.wrapped != nullptr) {
+      const auto* trav = k.wrapped->As<ScopeTraversalExpr>();
+      if (trav != nullptr && trav->traversal.size() > 1) {
+        EvalResult r;
+        r.value = Value::DynamicVal();
+        r.diags.Add(makeDiag("Ambiguous attribute key",
+                             "If this expression is intended to be a reference, wrap it in parentheses. If "
+                             "it's instead intended as a literal name containing periods, wrap it in quotes to "
+                             "create a string literal.",
+                             k.range));
+        return r;
+      }
+    }
+    std::string_view name = k.LiteralName();
+    if (!name.empty()) return {Value::StringVal(name), {}};
+    if (k.wrapped == nullptr) return {Value::DynamicVal(), {}};
+    return eval(*k.wrapped, ctx);
+  }
+
+  EvalResult anonSymbol(const Expr& e) {
+    for (auto it = anon_.rbegin(); it != anon_.rend(); ++it) {
+      if (it->first == &e) return {*it->second, {}};
+    }
+    return {Value::DynamicVal(), {}};
+  }
+
   // ---- Function calls -------------------------------------------------------
 
-  EvalResult call(const FunctionCallExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult call(const FunctionCallExpr& e, const EvalContext* ctx) {
     if (callDepth_ >= kMaxCallDepth) {
       EvalResult r;
       r.value = Value::DynamicVal();
@@ -538,7 +554,7 @@ class Evaluator {
 
   // ---- Conditionals -----------------------------------------------------------
 
-  EvalResult conditional(const ConditionalExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult conditional(const ConditionalExpr& e, const EvalContext* ctx) {
     EvalResult t = eval(*e.true_result, ctx);
     EvalResult f = eval(*e.false_result, ctx);
     EvalResult out;
@@ -619,7 +635,7 @@ class Evaluator {
 
   // ---- Object constructors ----------------------------------------------------
 
-  EvalResult object(const ObjectConsExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult object(const ObjectConsExpr& e, const EvalContext* ctx) {
     EvalResult out;
     std::vector<ValueEntry> attrs;
     attrs.reserve(e.items.size());
@@ -706,7 +722,7 @@ class Evaluator {
     return include.value().AsBool();
   }
 
-  EvalResult forExpr(const ForExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult forExpr(const ForExpr& e, const EvalContext* ctx) {
     EvalResult out;
     out.value = Value::DynamicVal();
     EvalResult coll = eval(*e.collection, ctx);
@@ -889,7 +905,7 @@ class Evaluator {
     return Type::Dynamic();
   }
 
-  EvalResult splat(const SplatExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult splat(const SplatExpr& e, const EvalContext* ctx) {
     EvalResult src = eval(*e.source, ctx);
     EvalResult out;
     out.diags = std::move(src.diags);
@@ -983,7 +999,7 @@ class Evaluator {
 
   // ---- Operators --------------------------------------------------------------
 
-  EvalResult binary(const BinaryOpExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult binary(const BinaryOpExpr& e, const EvalContext* ctx) {
     EvalResult l = eval(*e.lhs, ctx);
     EvalResult r = eval(*e.rhs, ctx);
     EvalResult out;
@@ -1030,7 +1046,7 @@ class Evaluator {
     return out;
   }
 
-  EvalResult unary(const UnaryOpExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult unary(const UnaryOpExpr& e, const EvalContext* ctx) {
     EvalResult out = eval(*e.operand, ctx);
     Type want = operandType(e.op);
     internal::ConvertedView c(out.value, want);
@@ -1060,7 +1076,7 @@ class Evaluator {
 
   // ---- Templates --------------------------------------------------------------
 
-  EvalResult templateExpr(const TemplateExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult templateExpr(const TemplateExpr& e, const EvalContext* ctx) {
     EvalResult out;
     std::string buf;
     bool known = true;
@@ -1105,7 +1121,7 @@ class Evaluator {
     return out;
   }
 
-  EvalResult templateJoin(const TemplateJoinExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult templateJoin(const TemplateJoinExpr& e, const EvalContext* ctx) {
     EvalResult out = eval(*e.tuple, ctx);
     Value tuple = std::move(out.value);
     if (tuple.IsNull() || tuple.type().IsDynamic() || !tuple.type().IsTuple() || !tuple.IsKnown()) {
