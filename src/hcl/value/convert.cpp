@@ -218,16 +218,15 @@ class RecentPlans {
     Type want;
     Type out;
     std::optional<std::string> error;
+    bool filled = false;
   };
 
+  // Primitive and dynamic types have no description; their kinds tell them apart.
   const Plan& Find(const Type& in, const Type& want) {
-    if (in.Identity() == nullptr || want.Identity() == nullptr) {
-      scratch_ = make(in, want);
-      return scratch_;
-    }
-    const size_t h = std::hash<const void*>()(in.Identity()) * 31 + std::hash<const void*>()(want.Identity());
+    const size_t h = (std::hash<const void*>()(in.Identity()) + static_cast<size_t>(in.kind())) * 31 +
+                     std::hash<const void*>()(want.Identity()) + static_cast<size_t>(want.kind()) * 7;
     Plan& slot = slots_[(h ^ (h >> 9)) & (kSlots - 1)];
-    if (slot.in.Identity() != in.Identity() || slot.want.Identity() != want.Identity() ||
+    if (!slot.filled || slot.in.Identity() != in.Identity() || slot.want.Identity() != want.Identity() ||
         slot.in.kind() != in.kind() || slot.want.kind() != want.kind()) {
       slot = make(in, want);
     }
@@ -235,17 +234,16 @@ class RecentPlans {
   }
 
  private:
-  static constexpr size_t kSlots = 64;  // a power of two
+  static constexpr size_t kSlots = 128;  // a power of two
 
   static Plan make(const Type& in, const Type& want) {
-    Plan p{in, want, Type(), std::nullopt};
+    Plan p{in, want, Type(), std::nullopt, true};
     internal::Planner planner(true);
     if (auto err = planner.Plan(in, want, p.out)) p.error = std::move(err->message);
     return p;
   }
 
   std::array<Plan, kSlots> slots_;
-  Plan scratch_;
 };
 
 RecentPlans& recentPlans() {
