@@ -2,9 +2,9 @@
 #include "hcl/eval/quote.h"
 #include "hcl/eval/eval.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -118,21 +118,38 @@ class CallArgs {
   std::vector<Value> elements_;
 };
 
-// The argument values of one call, on the stack for the few most calls have.
+// The argument values of one call, added in order; on the stack for the few
+// most calls have, and only as many as are added are ever constructed.
 class ArgValues {
  public:
-  explicit ArgValues(size_t n) : n_(n) {
-    if (n > kInline) heap_.resize(n);
+  explicit ArgValues(size_t n) {
+    if (n > kInline) heap_.reserve(n);
   }
-  Value& operator[](size_t i) { return n_ > kInline ? heap_[i] : inline_[i]; }
+  ArgValues(const ArgValues&) = delete;
+  ArgValues& operator=(const ArgValues&) = delete;
+  ~ArgValues() {
+    for (size_t i = 0; i < inlineCount_; ++i) inlineAt(i)->~Value();
+  }
+
+  void Add(Value&& v) {
+    if (heap_.capacity() > 0) {
+      heap_.push_back(std::move(v));
+    } else {
+      new (inlineAt(inlineCount_)) Value(std::move(v));
+      ++inlineCount_;
+    }
+  }
   std::span<const Value> all() const {
-    return n_ > kInline ? std::span<const Value>(heap_) : std::span<const Value>(inline_.data(), n_);
+    if (heap_.capacity() > 0) return heap_;
+    return {std::launder(reinterpret_cast<const Value*>(storage_)), inlineCount_};
   }
 
  private:
   static constexpr size_t kInline = 4;
-  size_t n_;
-  std::array<Value, kInline> inline_;
+  Value* inlineAt(size_t i) { return std::launder(reinterpret_cast<Value*>(storage_)) + i; }
+
+  alignas(Value) unsigned char storage_[kInline * sizeof(Value)];
+  size_t inlineCount_ = 0;
   std::vector<Value> heap_;
 };
 
@@ -396,6 +413,17 @@ class Evaluator {
 
   // ---- Function calls -------------------------------------------------------
 
+  // Argument i of a call: its expression evaluated, or the element of the
+  // expanded value standing there.
+  Value argumentValue(const CallArgs& args, size_t i, const EvalContext* ctx, Diagnostics& diags) {
+    if (const Expr* a = args.expr(i)) {
+      EvalResult ev = eval(*a, ctx);
+      appendDiags(diags, std::move(ev.diags));
+      return std::move(ev.value);
+    }
+    return args.element(i);
+  }
+
   [[gnu::noinline]] EvalResult call(const FunctionCallExpr& e, const EvalContext* ctx) {
     if (callDepth_ >= kMaxCallDepth) {
       EvalResult r;
@@ -484,19 +512,12 @@ class Evaluator {
     bool closures = false;
     for (size_t i = 0; i < args.size(); ++i) {
       const FunctionParam& p = *f->ParamFor(i);
-      Value& v = values[i];
       if (p.expression_closure) {
         closures = true;
-        v = Value::DynamicVal();
+        values.Add(Value::DynamicVal());
         continue;
       }
-      if (const Expr* a = args.expr(i)) {
-        EvalResult ev = eval(*a, ctx);
-        appendDiags(out.diags, std::move(ev.diags));
-        v = std::move(ev.value);
-      } else {
-        v = args.element(i);
-      }
+      Value v = argumentValue(args, i, ctx, out.diags);
       if (!p.type.IsDynamic()) {
         internal::ConvertedView converted(v, p.type);
         if (!converted) {
@@ -507,6 +528,7 @@ class Evaluator {
           v = std::move(converted).Take();
         }
       }
+      values.Add(std::move(v));
     }
     if (hasErrors(out.diags)) return out;
 
