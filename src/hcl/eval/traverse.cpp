@@ -235,13 +235,23 @@ const Value* plainAttribute(const Value& v, std::string_view name) {
   return v.Find(name);
 }
 
+// Names compared in place: they are short, and a library memcmp call costs
+// more than the comparison.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The variable `name` of one scope. The scopes of 'for' expressions hold one
 // or two variables and are searched first for every reference, so a small
 // table is scanned, comparing lengths before bytes.
 const Value* findVariable(const VariableMap& vars, std::string_view name) {
   if (vars.size() <= 4) {
     for (const auto& [key, value] : vars) {
-      if (key.size() == name.size() && std::string_view(key) == name) return &value;
+      if (sameName(key, name)) return &value;
     }
     return nullptr;
   }

@@ -177,7 +177,9 @@ bool keyLess(std::string_view a, std::string_view b) {
 
 bool sameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
+  if (a.empty()) return true;
+  if (a[0] != b[0]) return false;
+  for (size_t i = 1; i < a.size(); ++i) {
     if (a[i] != b[i]) return false;
   }
   return true;
