@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <optional>
 #include <span>
@@ -241,6 +242,43 @@ Value stringValue(std::string&& text) {
   if ((high & 0x8080808080808080ULL) != 0) return Value::StringVal(text);
   return Value::StringValNormalized(std::move(text));
 }
+
+// The buffer a template builds its text in: one per level of templates
+// nested in templates, kept per thread with its capacity. The text is then
+// copied out at its exact size (no allocation at all when it is short),
+// instead of growing a new string step by step, a reallocation each time.
+class TextBuffer {
+ public:
+  TextBuffer() : buf_(acquire()) { buf_.clear(); }
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  ~TextBuffer() {
+    // A rare huge text does not keep its memory for the thread's lifetime.
+    if (buf_.capacity() > kKeepCapacity) std::string().swap(buf_);
+    --depth();
+  }
+
+  std::string& text() { return buf_; }
+
+ private:
+  static constexpr size_t kKeepCapacity = 64 * 1024;
+  static std::deque<std::string>& pool() {
+    thread_local std::deque<std::string> buffers;  // a deque: growing it moves no buffer in use
+    return buffers;
+  }
+  static size_t& depth() {
+    thread_local size_t d = 0;
+    return d;
+  }
+  static std::string& acquire() {
+    std::deque<std::string>& buffers = pool();
+    size_t& d = depth();
+    if (buffers.size() <= d) buffers.emplace_back();
+    return buffers[d++];
+  }
+
+  std::string& buf_;
+};
 
 // A known, unmarked string reached without diagnostics.
 bool isPlainString(const EvalResult& r) {
@@ -1100,7 +1138,7 @@ class Evaluator {
 
   [[gnu::noinline]] EvalResult templateExpr(const TemplateExpr& e, const EvalContext* ctx) {
     EvalResult out;
-    std::string buf;
+    std::optional<TextBuffer> text;  // taken when there is text to build
     bool known = true;
     Marks marks;
     for (const Expr* part : e.parts) {
@@ -1136,9 +1174,10 @@ class Evaluator {
         known = false;
         continue;
       }
-      buf += s.value().AsString();
+      if (!text) text.emplace();
+      text->text() += s.value().AsString();
     }
-    out.value = known ? stringValue(std::move(buf)) : Value::Unknown(Type::String());
+    out.value = known ? stringValue(text ? std::string(text->text()) : std::string()) : Value::Unknown(Type::String());
     if (!marks.empty()) out.value = out.value.WithMarks(marks);
     return out;
   }
@@ -1151,7 +1190,8 @@ class Evaluator {
       return out;
     }
     Marks marks = tuple.marks();
-    std::string buf;
+    TextBuffer text;
+    std::string& buf = text.text();
     for (const Value& v : tuple.Elements()) {
       if (v.IsNull()) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
@@ -1178,7 +1218,7 @@ class Evaluator {
       marks |= s.value().marks();
       buf += s.value().AsString();
     }
-    out.value = stringValue(std::move(buf));
+    out.value = stringValue(std::string(buf));
     if (!marks.empty()) out.value = out.value.WithMarks(marks);
     return out;
   }
