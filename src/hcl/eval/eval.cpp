@@ -15,6 +15,7 @@
 
 #include "hcl/syntax/parser.h"
 #include "hcl/eval/convert_if_needed.h"
+#include "hcl/eval/plain_reference.h"
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
 
@@ -280,11 +281,8 @@ class TextBuffer {
   std::string& buf_;
 };
 
-// A known, unmarked string reached without diagnostics.
-bool isPlainString(const EvalResult& r) {
-  const Value& v = r.value;
-  return r.diags.empty() && v.type().IsString() && v.IsKnown() && !v.IsNull() && !v.IsMarked();
-}
+// A known, unmarked string.
+bool isPlainString(const Value& v) { return v.type().IsString() && v.IsKnown() && !v.IsNull() && !v.IsMarked(); }
 
 // The key of an object constructor item written as a bare ASCII name
 // (`name = ...`): that name is the key as it is, with no value to build and
@@ -342,6 +340,55 @@ class Evaluator {
     return r;
   }
 
+  // The value of a literal, a splat's element or a reference that reaches its
+  // value with nothing to report, read where it lives (the tree, a variable
+  // table, a value bound for a splat) instead of copied out; it stays there
+  // for the rest of the evaluation. Counts as the node's visit, as eval()
+  // does. nullptr when the node needs eval(), which then visits it.
+  const Value* peek(const Expr& e, const EvalContext* ctx) {
+    if (exhaustedAt_ || stepsLeft_ == 0 || depth_ >= kMaxEvalDepth) return nullptr;
+    const Value* v = nullptr;
+    switch (e.kind) {
+      case NodeKind::LiteralValueExpr:
+        v = &static_cast<const LiteralValueExpr&>(e).value;
+        break;
+      case NodeKind::ScopeTraversalExpr:
+        v = internal::PlainReference(static_cast<const ScopeTraversalExpr&>(e).traversal, ctx);
+        break;
+      case NodeKind::AnonSymbolExpr:
+        for (auto it = anon_.rbegin(); it != anon_.rend() && v == nullptr; ++it) {
+          if (it->first == &e) v = it->second;
+        }
+        break;
+      default:
+        break;
+    }
+    if (v != nullptr) --stepsLeft_;
+    return v;
+  }
+
+  // An operand that is only read: its value where it lives when peek() finds
+  // it, otherwise evaluated and held here with its diagnostics.
+  class Operand {
+   public:
+    Operand(Evaluator& ev, const Expr& e, const EvalContext* ctx) : value_(ev.peek(e, ctx)) {
+      if (value_ == nullptr) {
+        held_ = ev.eval(e, ctx);
+        value_ = &held_.value;
+      }
+    }
+    Operand(const Operand&) = delete;
+    Operand& operator=(const Operand&) = delete;
+
+    const Value& value() const { return *value_; }
+    // The diagnostics of evaluating the operand (none when it was read in place).
+    Diagnostics& diags() { return held_.diags; }
+
+   private:
+    const Value* value_;
+    EvalResult held_;
+  };
+
  private:
   // One kind of node each. Every case lives in a function of its own that is
   // kept out of line: inlined here, their locals would all be set up on every
@@ -392,19 +439,19 @@ class Evaluator {
   // ---- Traversals, indexes, tuples ---------------------------------------------
 
   [[gnu::noinline]] EvalResult relativeTraversal(const RelativeTraversalExpr& rt, const EvalContext* ctx) {
-    EvalResult src = eval(*rt.source, ctx);
-    EvalResult r = TraverseRel(src.value, rt.traversal);
-    appendDiags(src.diags, std::move(r.diags));
-    return {std::move(r.value), std::move(src.diags)};
+    Operand src(*this, *rt.source, ctx);
+    EvalResult r = TraverseRel(src.value(), rt.traversal);
+    appendDiags(src.diags(), std::move(r.diags));
+    return {std::move(r.value), std::move(src.diags())};
   }
 
   [[gnu::noinline]] EvalResult index(const IndexExpr& ie, const EvalContext* ctx) {
-    EvalResult coll = eval(*ie.collection, ctx);
-    EvalResult key = eval(*ie.key, ctx);
-    EvalResult r = IndexStep(coll.value, key.value, ie.bracket_range);
-    appendDiags(coll.diags, std::move(key.diags));
-    appendDiags(coll.diags, std::move(r.diags));
-    return {std::move(r.value), std::move(coll.diags)};
+    Operand coll(*this, *ie.collection, ctx);
+    Operand key(*this, *ie.key, ctx);
+    EvalResult r = IndexStep(coll.value(), key.value(), ie.bracket_range);
+    appendDiags(coll.diags(), std::move(key.diags()));
+    appendDiags(coll.diags(), std::move(r.diags));
+    return {std::move(r.value), std::move(coll.diags())};
   }
 
   [[gnu::noinline]] EvalResult tuple(const TupleConsExpr& tc, const EvalContext* ctx) {
@@ -651,20 +698,21 @@ class Evaluator {
       convertFalse = !f.value.type().Equals(result);
     }
 
-    EvalResult c = eval(*e.condition, ctx);
-    out.diags = std::move(c.diags);
-    if (c.value.IsNull()) {
+    Operand c(*this, *e.condition, ctx);
+    out.diags = std::move(c.diags());
+    const Value& cv = c.value();
+    if (cv.IsNull()) {
       out.diags.Add(makeDiag("Null condition",
                              "The condition value is null. Conditions must either be true or false.",
                              e.condition->range, e.range));
       out.value = Value::Unknown(result);
       return out;
     }
-    if (!c.value.IsKnown()) {
-      out.value = Value::Unknown(result).WithMarks(c.value.marks());
+    if (!cv.IsKnown()) {
+      out.value = Value::Unknown(result).WithMarks(cv.marks());
       return out;
     }
-    internal::ConvertedView cond(c.value, Type::Bool());
+    internal::ConvertedView cond(cv, Type::Bool());
     if (!cond) {
       out.diags.Add(makeDiag("Incorrect condition type", "The condition expression must be of type bool.",
                              e.condition->range, e.range));
@@ -754,9 +802,9 @@ class Evaluator {
   // first time) when the clause is null, not a bool or unknown.
   bool includeElement(const ForExpr& e, const EvalContext& child, bool& known, Marks& marks, Diagnostics& diags) {
     if (e.cond_expr == nullptr) return true;
-    EvalResult c = eval(*e.cond_expr, &child);
-    appendDiags(diags, std::move(c.diags));
-    if (c.value.IsNull()) {
+    Operand c(*this, *e.cond_expr, &child);
+    appendDiags(diags, std::move(c.diags()));
+    if (c.value().IsNull()) {
       if (known) {
         diags.Add(makeDiag("Invalid 'for' condition", "The value of the 'if' clause must not be null.",
                            e.cond_expr->range, e.range));
@@ -764,7 +812,7 @@ class Evaluator {
       known = false;
       return false;
     }
-    internal::ConvertedView include(c.value, Type::Bool());
+    internal::ConvertedView include(c.value(), Type::Bool());
     if (!include) {
       if (known) {
         diags.Add(makeDiag("Invalid 'for' condition",
@@ -785,9 +833,9 @@ class Evaluator {
   [[gnu::noinline]] EvalResult forExpr(const ForExpr& e, const EvalContext* ctx) {
     EvalResult out;
     out.value = Value::DynamicVal();
-    EvalResult coll = eval(*e.collection, ctx);
-    out.diags = std::move(coll.diags);
-    const Value& cv = coll.value;
+    Operand coll(*this, *e.collection, ctx);
+    out.diags = std::move(coll.diags());
+    const Value& cv = coll.value();
     if (cv.IsNull()) {
       out.diags.Add(makeDiag("Iteration over null value",
                              "A null value cannot be used as the collection in a 'for' expression.",
@@ -860,9 +908,9 @@ class Evaluator {
         if (keySlot) *keySlot = std::move(k);
         *valueSlot = v;
         if (!includeElement(e, child, known, marks, out.diags)) return true;
-        EvalResult kr = eval(*e.key_expr, &child);
-        appendDiags(out.diags, std::move(kr.diags));
-        if (kr.value.IsNull()) {
+        Operand kr(*this, *e.key_expr, &child);
+        appendDiags(out.diags, std::move(kr.diags()));
+        if (kr.value().IsNull()) {
           if (known) {
             out.diags.Add(makeDiag("Invalid object key",
                                    "Key expression in 'for' expression must not produce a null value.",
@@ -871,11 +919,11 @@ class Evaluator {
           known = false;
           return true;
         }
-        if (!kr.value.IsKnown()) {
+        if (!kr.value().IsKnown()) {
           known = false;
           return true;
         }
-        internal::ConvertedView key(kr.value, Type::String());
+        internal::ConvertedView key(kr.value(), Type::String());
         if (!key) {
           if (known) {
             out.diags.Add(makeDiag("Invalid object key",
@@ -1060,32 +1108,36 @@ class Evaluator {
   // ---- Operators --------------------------------------------------------------
 
   [[gnu::noinline]] EvalResult binary(const BinaryOpExpr& e, const EvalContext* ctx) {
-    EvalResult l = eval(*e.lhs, ctx);
-    EvalResult r = eval(*e.rhs, ctx);
+    Operand l(*this, *e.lhs, ctx);
+    Operand r(*this, *e.rhs, ctx);
     EvalResult out;
-    out.diags = std::move(l.diags);
-    appendDiags(out.diags, std::move(r.diags));
+    out.diags = std::move(l.diags());
+    appendDiags(out.diags, std::move(r.diags()));
     Type want = operandType(e.op);
-    Value lv = std::move(l.value);
-    Value rv = std::move(r.value);
+    const Value* lp = &l.value();
+    const Value* rp = &r.value();
+    std::optional<internal::ConvertedView> lc;
+    std::optional<internal::ConvertedView> rc;
     if (!want.IsDynamic()) {
-      internal::ConvertedView lc(lv, want);
-      if (!lc) {
+      lc.emplace(*lp, want);
+      if (!*lc) {
         out.diags.Add(makeDiag("Invalid operand",
-                               "Unsuitable value for left operand: " + lc.error().message + ".", e.lhs->range,
+                               "Unsuitable value for left operand: " + lc->error().message + ".", e.lhs->range,
                                e.range));
-      } else if (!lc.IsOriginal()) {
-        lv = std::move(lc).Take();
+      } else {
+        lp = &lc->value();
       }
-      internal::ConvertedView rc(rv, want);
-      if (!rc) {
+      rc.emplace(*rp, want);
+      if (!*rc) {
         out.diags.Add(makeDiag("Invalid operand",
-                               "Unsuitable value for right operand: " + rc.error().message + ".", e.rhs->range,
+                               "Unsuitable value for right operand: " + rc->error().message + ".", e.rhs->range,
                                e.range));
-      } else if (!rc.IsOriginal()) {
-        rv = std::move(rc).Take();
+      } else {
+        rp = &rc->value();
       }
     }
+    const Value& lv = *lp;
+    const Value& rv = *rp;
     if (hasErrors(out.diags)) {
       out.value = Value::Unknown(resultType(e.op));
       return out;
@@ -1107,9 +1159,11 @@ class Evaluator {
   }
 
   [[gnu::noinline]] EvalResult unary(const UnaryOpExpr& e, const EvalContext* ctx) {
-    EvalResult out = eval(*e.operand, ctx);
+    Operand operand(*this, *e.operand, ctx);
+    EvalResult out;
+    out.diags = std::move(operand.diags());
     Type want = operandType(e.op);
-    internal::ConvertedView c(out.value, want);
+    internal::ConvertedView c(operand.value(), want);
     if (!c) {
       out.diags.Add(makeDiag("Invalid operand", "Unsuitable value for unary operand: " + c.error().message + ".",
                              e.operand->range, e.range));
@@ -1142,14 +1196,16 @@ class Evaluator {
     bool known = true;
     Marks marks;
     for (const Expr* part : e.parts) {
-      EvalResult pr = eval(*part, ctx);
+      Operand pr(*this, *part, ctx);
+      const Value& pv = pr.value();
       // A quoted string without interpolations is one literal part, already
       // in normal form: the text it builds is that very string, so the
       // literal's value is the result, with no text to copy or string to
       // allocate.
-      if (e.parts.size() == 1 && part->kind == NodeKind::LiteralValueExpr && isPlainString(pr)) return pr;
-      appendDiags(out.diags, std::move(pr.diags));
-      const Value& pv = pr.value;
+      if (e.parts.size() == 1 && part->kind == NodeKind::LiteralValueExpr && pr.diags().empty() && isPlainString(pv)) {
+        return {pv, {}};
+      }
+      appendDiags(out.diags, std::move(pr.diags()));
       if (pv.IsNull()) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
                                "The expression result is null. Cannot include a null value in a string template.",

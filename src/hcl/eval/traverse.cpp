@@ -7,6 +7,7 @@
 
 #include "hcl/eval/quote.h"
 #include "hcl/eval/eval.h"
+#include "hcl/eval/plain_reference.h"
 #include "hcl/eval/convert_if_needed.h"
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
@@ -259,10 +260,9 @@ const Value* findVariable(const VariableMap& vars, std::string_view name) {
   return it == vars.end() ? nullptr : &it->second;
 }
 
-EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
-  // Attribute steps through plain objects and maps follow pointers into the
-  // value; only the element finally reached, or the first step that needs
-  // the full rules, makes a copy.
+// Follows the leading attribute steps that go through plain objects and
+// maps, by pointers into the value; `steps` keeps the ones left.
+const Value* followPlainAttributes(const Value& v, std::span<const Traverser>& steps) {
   const Value* cur = &v;
   while (!steps.empty() && steps.front().kind == Traverser::Kind::Attr) {
     const Value* next = plainAttribute(*cur, steps.front().name);
@@ -270,6 +270,25 @@ EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
     cur = next;
     steps = steps.subspan(1);
   }
+  return cur;
+}
+
+// The variable the root of `traversal` names, searched from `ctx` outwards,
+// or nullptr.
+const Value* findRoot(const Traverser& root, const EvalContext* ctx) {
+  for (const EvalContext* c = ctx; c != nullptr; c = c->parent()) {
+    const VariableMap* vars = c->variables();
+    if (vars == nullptr) continue;
+    if (const Value* v = findVariable(*vars, root.name)) return v;
+  }
+  return nullptr;
+}
+
+EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
+  // Attribute steps through plain objects and maps follow pointers into the
+  // value; only the element finally reached, or the first step that needs
+  // the full rules, makes a copy.
+  const Value* cur = followPlainAttributes(v, steps);
   EvalResult r{*cur, {}};
   for (const Traverser& step : steps) {
     EvalResult next;
@@ -297,6 +316,15 @@ EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
 }  // namespace
 
 EvalResult TraverseRel(const Value& v, const Traversal& traversal) { return traverseSteps(v, traversal); }
+
+const Value* internal::PlainReference(const Traversal& traversal, const EvalContext* ctx) {
+  if (traversal.empty() || !traversal.front().IsRoot()) return nullptr;
+  const Value* v = findRoot(traversal.front(), ctx);
+  if (v == nullptr) return nullptr;
+  std::span<const Traverser> steps = std::span<const Traverser>(traversal).subspan(1);
+  const Value* reached = followPlainAttributes(*v, steps);
+  return steps.empty() ? reached : nullptr;
+}
 
 EvalResult TraverseAbs(const Traversal& traversal, const EvalContext* ctx) {
   if (traversal.empty() || !traversal.front().IsRoot()) return TraverseRel(Value::DynamicVal(), traversal);
