@@ -39,14 +39,17 @@ std::string nfc(std::string_view s) {
   return r;
 }
 
+// The facts of v added to s; v's own summary, when it has one, is looked up once.
 void addToSummary(DeepSummary& s, const Value& v) {
-  s.wholly_known = s.wholly_known && v.IsWhollyKnown();
-  s.deep_marks |= v.DeepMarks();
+  s.deep_marks |= v.marks();
   if (!v.IsKnown()) {
+    s.wholly_known = false;
     s.unsettled_unknown = s.unsettled_unknown || v.type().HasDynamicTypes();
     return;
   }
   if (const DeepSummary* inner = internal::ValueAccess::SummaryOf(v)) {
+    s.wholly_known = s.wholly_known && inner->wholly_known;
+    s.deep_marks |= inner->deep_marks;
     s.unsettled_unknown = s.unsettled_unknown || inner->unsettled_unknown;
     s.height = std::max(s.height, inner->height + 1);
   }
