@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace cw::hcl::internal {
@@ -34,8 +35,25 @@ size_t memberHash(size_t h, const Type& t) {
 bool sameMember(const Type& a, const Type& b) { return a.kind() == b.kind() && a.Identity() == b.Identity(); }
 
 size_t nameHash(size_t h, std::string_view name) {
-  for (unsigned char c : name) h = mix(h, c);
-  return mix(h, name.size());
+  // Eight bytes at a time; names are mostly shorter than that.
+  const char* p = name.data();
+  size_t n = name.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = mix(h, static_cast<size_t>(word));
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, p, n);
+  return mix(mix(h, static_cast<size_t>(tail)), name.size());
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 class TypeCache {
@@ -91,7 +109,7 @@ class TypeCache {
     auto have = t.Attributes();
     if (have.size() != attributes.size()) return false;
     for (size_t i = 0; i < have.size(); ++i) {
-      if (have[i].optional || have[i].name != attributes[i].first ||
+      if (have[i].optional || !sameName(have[i].name, attributes[i].first) ||
           !sameMember(have[i].type, attributes[i].second.type())) {
         return false;
       }
