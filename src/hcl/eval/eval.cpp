@@ -205,19 +205,19 @@ ValueResult applyBinary(Operation op, const Value& a, const Value& b) {
 
 // The (key, value) pairs a `for` expression iterates over: list and tuple
 // elements with their indices, set elements as their own keys, map and
-// object entries with their names. Without `wantKeys` the names of entries
-// are not made into values (the key is then a null).
+// object entries with their names. Without `wantKeys` no key values are
+// made (the key is then a null).
 template <class F>
 void forEachElement(const Value& coll, bool wantKeys, F&& f) {
   const Type& ty = coll.type();
   if (ty.IsList() || ty.IsTuple()) {
     auto elems = coll.Elements();
     for (size_t i = 0; i < elems.size(); ++i) {
-      if (!f(Value::NumberIntVal(static_cast<int64_t>(i)), elems[i])) return;
+      if (!f(wantKeys ? Value::NumberIntVal(static_cast<int64_t>(i)) : Value(), elems[i])) return;
     }
   } else if (ty.IsSet()) {
     for (const Value& e : coll.Elements()) {
-      if (!f(e, e)) return;
+      if (!f(wantKeys ? e : Value(), e)) return;
     }
   } else {
     auto entries = coll.Entries();
