@@ -349,6 +349,17 @@ class Evaluator {
     if (exhaustedAt_ || stepsLeft_ == 0 || depth_ >= kMaxEvalDepth) return nullptr;
     const Value* v = nullptr;
     switch (e.kind) {
+      case NodeKind::TemplateExpr: {
+        // A quoted string without interpolations: two nodes, the template
+        // and its literal, whose value is the template's (see templateExpr).
+        const auto& t = static_cast<const TemplateExpr&>(e);
+        if (t.parts.size() != 1 || t.parts[0]->kind != NodeKind::LiteralValueExpr) return nullptr;
+        if (stepsLeft_ < 2 || depth_ + 1 >= kMaxEvalDepth) return nullptr;
+        const Value& literal = static_cast<const LiteralValueExpr&>(*t.parts[0]).value;
+        if (!isPlainString(literal)) return nullptr;
+        stepsLeft_ -= 2;
+        return &literal;
+      }
       case NodeKind::LiteralValueExpr:
         v = &static_cast<const LiteralValueExpr&>(e).value;
         break;
@@ -383,6 +394,8 @@ class Evaluator {
     const Value& value() const { return *value_; }
     // The diagnostics of evaluating the operand (none when it was read in place).
     Diagnostics& diags() { return held_.diags; }
+    // The value as one of its own: moved out when evaluated, else copied.
+    Value Take() { return value_ == &held_.value ? std::move(held_.value) : *value_; }
 
    private:
     const Value* value_;
@@ -662,8 +675,8 @@ class Evaluator {
   // ---- Conditionals -----------------------------------------------------------
 
   [[gnu::noinline]] EvalResult conditional(const ConditionalExpr& e, const EvalContext* ctx) {
-    EvalResult t = eval(*e.true_result, ctx);
-    EvalResult f = eval(*e.false_result, ctx);
+    Operand t(*this, *e.true_result, ctx);
+    Operand f(*this, *e.false_result, ctx);
     EvalResult out;
     Type result = Type::Dynamic();
     bool convertTrue = false;
@@ -671,31 +684,31 @@ class Evaluator {
     const Value nullDynamic = Value::Null(Type::Dynamic());
     // A bare `null` on one side takes the type of the other side; a dynamic
     // type on either side leaves the result type open.
-    if (t.value.RawEquals(nullDynamic)) {
-      result = f.value.type();
+    if (t.value().RawEquals(nullDynamic)) {
+      result = f.value().type();
       convertTrue = true;
-    } else if (f.value.RawEquals(nullDynamic)) {
-      result = t.value.type();
+    } else if (f.value().RawEquals(nullDynamic)) {
+      result = t.value().type();
       convertFalse = true;
-    } else if (t.value.type().IsDynamic() || f.value.type().IsDynamic()) {
+    } else if (t.value().type().IsDynamic() || f.value().type().IsDynamic()) {
       // nothing to convert
-    } else if (t.value.type().IsPrimitive() && t.value.type().kind() == f.value.type().kind()) {
+    } else if (t.value().type().IsPrimitive() && t.value().type().kind() == f.value().type().kind()) {
       // Two results of one primitive type unify to it as they are.
-      result = t.value.type();
+      result = t.value().type();
     } else {
-      Type both[2] = {t.value.type(), f.value.type()};
+      Type both[2] = {t.value().type(), f.value().type()};
       auto unified = UnifyUnsafe(both);
       if (!unified) {
         out.value = Value::DynamicVal();
         out.diags.Add(makeDiag("Inconsistent conditional result types",
                                "The true and false result expressions must have consistent types. " +
-                                   describeMismatch(t.value.type(), f.value.type()) + ".",
+                                   describeMismatch(t.value().type(), f.value().type()) + ".",
                                RangeBetween(e.true_result->range, e.false_result->range), e.range));
         return out;
       }
       result = *unified;
-      convertTrue = !t.value.type().Equals(result);
-      convertFalse = !f.value.type().Equals(result);
+      convertTrue = !t.value().type().Equals(result);
+      convertFalse = !f.value().type().Equals(result);
     }
 
     Operand c(*this, *e.condition, ctx);
@@ -721,10 +734,10 @@ class Evaluator {
     }
     Marks condMarks = cond.value().DeepMarks();
     bool which = cond.value().AsBool();
-    EvalResult& chosen = which ? t : f;
+    Operand& chosen = which ? t : f;
     const Expr* chosenExpr = which ? e.true_result : e.false_result;
-    appendDiags(out.diags, std::move(chosen.diags));
-    Value v = std::move(chosen.value);
+    appendDiags(out.diags, std::move(chosen.diags()));
+    Value v = chosen.Take();
     if (which ? convertTrue : convertFalse) {
       internal::ConvertedView converted(v, result);
       if (!converted) {
