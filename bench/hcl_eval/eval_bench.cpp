@@ -72,6 +72,31 @@ void BM_SplatOverObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_SplatOverObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A unit's inputs reshaped from a map of N objects: a 'for' over the map
+// whose body builds a nested object per entry from its key and attributes,
+// with a template and a conditional, as configurations do.
+void BM_ForOverMapOfObjects(benchmark::State& state) {
+  std::vector<ValueEntry> instances;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    instances.emplace_back(
+        "instance_" + std::to_string(i),
+        Value::ObjectVal({{"type", Value::StringVal(i % 2 ? "t3.small" : "c5.large")},
+                          {"count", Value::NumberIntVal(i % 5)},
+                          {"public", Value::BoolVal(i % 3 == 0)}}));
+  }
+  EvalContext ctx;
+  ctx.SetVariable("instances", Value::ObjectVal(std::move(instances)));
+  ctx.SetVariable("env", Value::StringVal("production"));
+  evalLoop(state,
+           "{ for name, inst in instances : name => {\n"
+           "  type   = inst.type\n"
+           "  count  = inst.count * (env == \"production\" ? 2 : 1)\n"
+           "  labels = { role = name, zone = \"${env}-${name}\", exposed = inst.public ? \"yes\" : \"no\" }\n"
+           "} }",
+           ctx);
+}
+BENCHMARK(BM_ForOverMapOfObjects)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // o[*][o[*][...[1.7]]] nested N deep: each level fails and a failing splat
 // evaluates its per-element expression again for the result type, so the
 // work doubles per level until the evaluation step budget stops it.

@@ -14,8 +14,23 @@
 
 namespace cw::hcl {
 
-using VariableMap = std::map<std::string, Value, std::less<>>;
-using FunctionMap = std::map<std::string, Function, std::less<>>;
+// Byte order of names, as std::less<> orders strings, compared in place:
+// names are short and most comparisons end at the first byte, where a call
+// to the library's memcmp costs more than the comparison itself. Every
+// variable reference and function call searches these tables.
+struct NameOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+  }
+};
+
+using VariableMap = std::map<std::string, Value, NameOrder>;
+using FunctionMap = std::map<std::string, Function, NameOrder>;
 
 // The variables and functions visible to an expression. A context may have a
 // variable table, a function table, both or neither; lookups that miss walk

@@ -2,7 +2,12 @@
 #include "hcl/eval/quote.h"
 #include "hcl/eval/eval.h"
 
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +15,7 @@
 
 #include "hcl/syntax/parser.h"
 #include "hcl/eval/convert_if_needed.h"
+#include "hcl/eval/plain_reference.h"
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
 
@@ -39,6 +45,14 @@ Diagnostic makeDiag(std::string summary, std::string detail, const Range& subjec
 }
 
 std::string quote(std::string_view s) { return internal::QuoteForMessage(s); }
+
+// The diagnostics of a part added to those of the whole. Nearly every part
+// has none, so the common case is settled here without a call.
+void appendDiags(Diagnostics& to, Diagnostics&& from) {
+  if (!from.empty()) to.Append(std::move(from));
+}
+
+bool hasErrors(const Diagnostics& diags) { return !diags.empty() && diags.HasErrors(); }
 
 // Why two result types of a conditional cannot be unified, in the
 // reference's words; recursive over the types' structure.
@@ -78,13 +92,67 @@ std::string describeMismatch(const Type& t, const Type& f) {
   return "The 'true' value is " + t.FriendlyName() + ", but the 'false' value is " + f.FriendlyName();
 }
 
-// One argument of a call after `...` expansion: an expression, or an element
-// of the expanded value standing where the expanded expression stood.
-struct CallArg {
-  const Expr* expr = nullptr;
-  Value literal;
-  Range range;
-  Range start;
+Range startRange(const Expr& e);
+
+// The arguments of one call after `...` expansion: the written expressions,
+// then the elements of the expanded value standing where the expanded
+// expression stood.
+class CallArgs {
+ public:
+  CallArgs(const FunctionCallExpr& e, const Expr* expanded) : e_(e), expanded_(expanded) {
+    fixed_ = e.args.size() - (expanded != nullptr ? 1 : 0);
+  }
+  void AddElement(Value v) { elements_.push_back(std::move(v)); }
+
+  size_t size() const { return fixed_ + elements_.size(); }
+  // The expression of argument i, or nullptr for an element of the expanded value.
+  const Expr* expr(size_t i) const { return i < fixed_ ? e_.args[i] : nullptr; }
+  // The value of argument i when it is an element of the expanded value.
+  const Value& element(size_t i) const { return elements_[i - fixed_]; }
+  // The range diagnostics about argument i as a whole point at. Only needed
+  // for diagnostics, so it is found on demand.
+  Range start(size_t i) const { return i < fixed_ ? startRange(*e_.args[i]) : expanded_->range; }
+
+ private:
+  const FunctionCallExpr& e_;
+  const Expr* expanded_;
+  size_t fixed_ = 0;
+  std::vector<Value> elements_;
+};
+
+// The argument values of one call, added in order; on the stack for the few
+// most calls have, and only as many as are added are ever constructed.
+class ArgValues {
+ public:
+  explicit ArgValues(size_t n) {
+    if (n > kInline) heap_.reserve(n);
+  }
+  ArgValues(const ArgValues&) = delete;
+  ArgValues& operator=(const ArgValues&) = delete;
+  ~ArgValues() {
+    for (size_t i = 0; i < inlineCount_; ++i) inlineAt(i)->~Value();
+  }
+
+  void Add(Value&& v) {
+    if (heap_.capacity() > 0) {
+      heap_.push_back(std::move(v));
+    } else {
+      new (inlineAt(inlineCount_)) Value(std::move(v));
+      ++inlineCount_;
+    }
+  }
+  std::span<const Value> all() const {
+    if (heap_.capacity() > 0) return heap_;
+    return {std::launder(reinterpret_cast<const Value*>(storage_)), inlineCount_};
+  }
+
+ private:
+  static constexpr size_t kInline = 4;
+  Value* inlineAt(size_t i) { return std::launder(reinterpret_cast<Value*>(storage_)) + i; }
+
+  alignas(Value) unsigned char storage_[kInline * sizeof(Value)];
+  size_t inlineCount_ = 0;
+  std::vector<Value> heap_;
 };
 
 // The parameter types of the operators, and their result types.
@@ -137,22 +205,24 @@ ValueResult applyBinary(Operation op, const Value& a, const Value& b) {
 
 // The (key, value) pairs a `for` expression iterates over: list and tuple
 // elements with their indices, set elements as their own keys, map and
-// object entries with their names.
+// object entries with their names. Without `wantKeys` no key values are
+// made (the key is then a null).
 template <class F>
-void forEachElement(const Value& coll, F&& f) {
+void forEachElement(const Value& coll, bool wantKeys, F&& f) {
   const Type& ty = coll.type();
   if (ty.IsList() || ty.IsTuple()) {
     auto elems = coll.Elements();
     for (size_t i = 0; i < elems.size(); ++i) {
-      if (!f(Value::NumberIntVal(static_cast<int64_t>(i)), elems[i])) return;
+      if (!f(wantKeys ? Value::NumberIntVal(static_cast<int64_t>(i)) : Value(), elems[i])) return;
     }
   } else if (ty.IsSet()) {
     for (const Value& e : coll.Elements()) {
-      if (!f(e, e)) return;
+      if (!f(wantKeys ? e : Value(), e)) return;
     }
   } else {
-    for (const ValueEntry& e : coll.Entries()) {
-      if (!f(Value::StringValNormalized(e.first), e.second)) return;
+    auto entries = coll.Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!f(wantKeys ? coll.EntryKey(i) : Value(), entries[i].second)) return;
     }
   }
 }
@@ -160,11 +230,59 @@ void forEachElement(const Value& coll, F&& f) {
 // The string value of text a template built. ASCII text is already in
 // normal form, so it is kept as it is rather than copied for normalizing.
 Value stringValue(std::string&& text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return Value::StringVal(text);
+  // Eight bytes at a time: a byte of 0x80 or above sets its top bit.
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t high = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    high |= word;
   }
+  for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+  if ((high & 0x8080808080808080ULL) != 0) return Value::StringVal(text);
   return Value::StringValNormalized(std::move(text));
 }
+
+// The buffer a template builds its text in: one per level of templates
+// nested in templates, kept per thread with its capacity. The text is then
+// copied out at its exact size (no allocation at all when it is short),
+// instead of growing a new string step by step, a reallocation each time.
+class TextBuffer {
+ public:
+  TextBuffer() : buf_(acquire()) { buf_.clear(); }
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  ~TextBuffer() {
+    // A rare huge text does not keep its memory for the thread's lifetime.
+    if (buf_.capacity() > kKeepCapacity) std::string().swap(buf_);
+    --depth();
+  }
+
+  std::string& text() { return buf_; }
+
+ private:
+  static constexpr size_t kKeepCapacity = 64 * 1024;
+  static std::deque<std::string>& pool() {
+    thread_local std::deque<std::string> buffers;  // a deque: growing it moves no buffer in use
+    return buffers;
+  }
+  static size_t& depth() {
+    thread_local size_t d = 0;
+    return d;
+  }
+  static std::string& acquire() {
+    std::deque<std::string>& buffers = pool();
+    size_t& d = depth();
+    if (buffers.size() <= d) buffers.emplace_back();
+    return buffers[d++];
+  }
+
+  std::string& buf_;
+};
+
+// A known, unmarked string.
+bool isPlainString(const Value& v) { return v.type().IsString() && v.IsKnown() && !v.IsNull() && !v.IsMarked(); }
 
 // The key of an object constructor item written as a bare ASCII name
 // (`name = ...`): that name is the key as it is, with no value to build and
@@ -182,8 +300,6 @@ std::string_view plainKeyName(const Expr& key) {
 bool canIterate(const Type& ty) {
   return ty.IsList() || ty.IsTuple() || ty.IsSet() || ty.IsMap() || ty.IsObject();
 }
-
-Range startRange(const Expr& e);
 
 class Evaluator {
  public:
@@ -209,86 +325,114 @@ class Evaluator {
       r.diags.Add(makeDiag("Nesting too deep", "This expression is nested too deeply to be evaluated.", e.range));
       return r;
     }
+    // Leaves, the most frequent nodes, nest nothing: they are answered here
+    // without the frame of the dispatch over every kind of node.
+    switch (e.kind) {
+      case NodeKind::LiteralValueExpr:
+        return {static_cast<const LiteralValueExpr&>(e).value, {}};
+      case NodeKind::ScopeTraversalExpr:
+        return TraverseAbs(static_cast<const ScopeTraversalExpr&>(e).traversal, ctx);
+      default:
+        break;
+    }
     ++depth_;
     EvalResult r = dispatch(e, ctx);
     --depth_;
     return r;
   }
 
+  // The value of a literal, a splat's element or a reference that reaches its
+  // value with nothing to report, read where it lives (the tree, a variable
+  // table, a value bound for a splat) instead of copied out; it stays there
+  // for the rest of the evaluation. Counts as the node's visit, as eval()
+  // does. nullptr when the node needs eval(), which then visits it.
+  const Value* peek(const Expr& e, const EvalContext* ctx) {
+    if (exhaustedAt_ || stepsLeft_ == 0 || depth_ >= kMaxEvalDepth) return nullptr;
+    const Value* v = nullptr;
+    switch (e.kind) {
+      case NodeKind::TemplateExpr: {
+        // A quoted string without interpolations: two nodes, the template
+        // and its literal, whose value is the template's (see templateExpr).
+        const auto& t = static_cast<const TemplateExpr&>(e);
+        if (t.parts.size() != 1 || t.parts[0]->kind != NodeKind::LiteralValueExpr) return nullptr;
+        if (stepsLeft_ < 2 || depth_ + 1 >= kMaxEvalDepth) return nullptr;
+        const Value& literal = static_cast<const LiteralValueExpr&>(*t.parts[0]).value;
+        if (!isPlainString(literal)) return nullptr;
+        stepsLeft_ -= 2;
+        return &literal;
+      }
+      case NodeKind::LiteralValueExpr:
+        v = &static_cast<const LiteralValueExpr&>(e).value;
+        break;
+      case NodeKind::ScopeTraversalExpr:
+        v = internal::PlainReference(static_cast<const ScopeTraversalExpr&>(e).traversal, ctx);
+        break;
+      case NodeKind::AnonSymbolExpr:
+        for (auto it = anon_.rbegin(); it != anon_.rend() && v == nullptr; ++it) {
+          if (it->first == &e) v = it->second;
+        }
+        break;
+      default:
+        break;
+    }
+    if (v != nullptr) --stepsLeft_;
+    return v;
+  }
+
+  // An operand that is only read: its value where it lives when peek() finds
+  // it, otherwise evaluated and held here with its diagnostics.
+  class Operand {
+   public:
+    Operand(Evaluator& ev, const Expr& e, const EvalContext* ctx) : value_(ev.peek(e, ctx)) {
+      if (value_ == nullptr) {
+        held_ = ev.eval(e, ctx);
+        value_ = &held_.value;
+      }
+    }
+    Operand(const Operand&) = delete;
+    Operand& operator=(const Operand&) = delete;
+
+    const Value& value() const { return *value_; }
+    // The diagnostics of evaluating the operand (none when it was read in place).
+    Diagnostics& diags() { return held_.diags; }
+    // The value as one of its own: moved out when evaluated, else copied.
+    Value Take() { return value_ == &held_.value ? std::move(held_.value) : *value_; }
+
+   private:
+    const Value* value_;
+    EvalResult held_;
+  };
+
  private:
+  // One kind of node each. Every case lives in a function of its own that is
+  // kept out of line: inlined here, their locals would all be set up on every
+  // node's way through.
   EvalResult dispatch(const Expr& e, const EvalContext* ctx) {
     switch (e.kind) {
       case NodeKind::LiteralValueExpr:
         return {static_cast<const LiteralValueExpr&>(e).value, {}};
       case NodeKind::ScopeTraversalExpr:
         return TraverseAbs(static_cast<const ScopeTraversalExpr&>(e).traversal, ctx);
-      case NodeKind::RelativeTraversalExpr: {
-        const auto& rt = static_cast<const RelativeTraversalExpr&>(e);
-        EvalResult src = eval(*rt.source, ctx);
-        EvalResult r = TraverseRel(src.value, rt.traversal);
-        src.diags.Append(std::move(r.diags));
-        return {std::move(r.value), std::move(src.diags)};
-      }
+      case NodeKind::RelativeTraversalExpr:
+        return relativeTraversal(static_cast<const RelativeTraversalExpr&>(e), ctx);
       case NodeKind::FunctionCallExpr:
         return call(static_cast<const FunctionCallExpr&>(e), ctx);
       case NodeKind::ConditionalExpr:
         return conditional(static_cast<const ConditionalExpr&>(e), ctx);
-      case NodeKind::IndexExpr: {
-        const auto& ie = static_cast<const IndexExpr&>(e);
-        EvalResult coll = eval(*ie.collection, ctx);
-        EvalResult key = eval(*ie.key, ctx);
-        EvalResult r = IndexStep(coll.value, key.value, ie.bracket_range);
-        coll.diags.Append(std::move(key.diags));
-        coll.diags.Append(std::move(r.diags));
-        return {std::move(r.value), std::move(coll.diags)};
-      }
-      case NodeKind::TupleConsExpr: {
-        const auto& tc = static_cast<const TupleConsExpr&>(e);
-        EvalResult r;
-        std::vector<Value> elems;
-        elems.reserve(tc.exprs.size());
-        for (const Expr* x : tc.exprs) {
-          EvalResult er = eval(*x, ctx);
-          r.diags.Append(std::move(er.diags));
-          elems.push_back(std::move(er.value));
-        }
-        r.value = Value::TupleVal(std::move(elems));
-        return r;
-      }
+      case NodeKind::IndexExpr:
+        return index(static_cast<const IndexExpr&>(e), ctx);
+      case NodeKind::TupleConsExpr:
+        return tuple(static_cast<const TupleConsExpr&>(e), ctx);
       case NodeKind::ObjectConsExpr:
         return object(static_cast<const ObjectConsExpr&>(e), ctx);
-      case NodeKind::ObjectConsKeyExpr: {
-        const auto& k = static_cast<const ObjectConsKeyExpr&>(e);
-        // A bare dotted name could mean a reference or a literal key with
-        // periods; the reference refuses to guess.
-        if (!k.force_non_literal && k.wrapped != nullptr) {
-          const auto* trav = k.wrapped->As<ScopeTraversalExpr>();
-          if (trav != nullptr && trav->traversal.size() > 1) {
-            EvalResult r;
-            r.value = Value::DynamicVal();
-            r.diags.Add(makeDiag("Ambiguous attribute key",
-                                 "If this expression is intended to be a reference, wrap it in parentheses. If "
-                                 "it's instead intended as a literal name containing periods, wrap it in quotes to "
-                                 "create a string literal.",
-                                 e.range));
-            return r;
-          }
-        }
-        std::string_view name = k.LiteralName();
-        if (!name.empty()) return {Value::StringVal(name), {}};
-        if (k.wrapped == nullptr) return {Value::DynamicVal(), {}};
-        return eval(*k.wrapped, ctx);
-      }
+      case NodeKind::ObjectConsKeyExpr:
+        return objectKey(static_cast<const ObjectConsKeyExpr&>(e), ctx);
       case NodeKind::ForExpr:
         return forExpr(static_cast<const ForExpr&>(e), ctx);
       case NodeKind::SplatExpr:
         return splat(static_cast<const SplatExpr&>(e), ctx);
-      case NodeKind::AnonSymbolExpr: {
-        for (auto it = anon_.rbegin(); it != anon_.rend(); ++it) {
-          if (it->first == &e) return {*it->second, {}};
-        }
-        return {Value::DynamicVal(), {}};
-      }
+      case NodeKind::AnonSymbolExpr:
+        return anonSymbol(e);
       case NodeKind::BinaryOpExpr:
         return binary(static_cast<const BinaryOpExpr&>(e), ctx);
       case NodeKind::UnaryOpExpr:
@@ -306,9 +450,80 @@ class Evaluator {
     }
   }
 
+  // ---- Traversals, indexes, tuples ---------------------------------------------
+
+  [[gnu::noinline]] EvalResult relativeTraversal(const RelativeTraversalExpr& rt, const EvalContext* ctx) {
+    Operand src(*this, *rt.source, ctx);
+    EvalResult r = TraverseRel(src.value(), rt.traversal);
+    appendDiags(src.diags(), std::move(r.diags));
+    return {std::move(r.value), std::move(src.diags())};
+  }
+
+  [[gnu::noinline]] EvalResult index(const IndexExpr& ie, const EvalContext* ctx) {
+    Operand coll(*this, *ie.collection, ctx);
+    Operand key(*this, *ie.key, ctx);
+    EvalResult r = IndexStep(coll.value(), key.value(), ie.bracket_range);
+    appendDiags(coll.diags(), std::move(key.diags()));
+    appendDiags(coll.diags(), std::move(r.diags));
+    return {std::move(r.value), std::move(coll.diags())};
+  }
+
+  [[gnu::noinline]] EvalResult tuple(const TupleConsExpr& tc, const EvalContext* ctx) {
+    EvalResult r;
+    std::vector<Value> elems;
+    elems.reserve(tc.exprs.size());
+    for (const Expr* x : tc.exprs) {
+      EvalResult er = eval(*x, ctx);
+      appendDiags(r.diags, std::move(er.diags));
+      elems.push_back(std::move(er.value));
+    }
+    r.value = Value::TupleVal(std::move(elems));
+    return r;
+  }
+
+  [[gnu::noinline]] EvalResult objectKey(const ObjectConsKeyExpr& k, const EvalContext* ctx) {
+    // A bare dotted name could mean a reference or a literal key with
+    // periods; the reference refuses to guess.
+    if (!k.force_non_literal && k.wrapped != nullptr) {
+      const auto* trav = k.wrapped->As<ScopeTraversalExpr>();
+      if (trav != nullptr && trav->traversal.size() > 1) {
+        EvalResult r;
+        r.value = Value::DynamicVal();
+        r.diags.Add(makeDiag("Ambiguous attribute key",
+                             "If this expression is intended to be a reference, wrap it in parentheses. If "
+                             "it's instead intended as a literal name containing periods, wrap it in quotes to "
+                             "create a string literal.",
+                             k.range));
+        return r;
+      }
+    }
+    std::string_view name = k.LiteralName();
+    if (!name.empty()) return {Value::StringVal(name), {}};
+    if (k.wrapped == nullptr) return {Value::DynamicVal(), {}};
+    return eval(*k.wrapped, ctx);
+  }
+
+  EvalResult anonSymbol(const Expr& e) {
+    for (auto it = anon_.rbegin(); it != anon_.rend(); ++it) {
+      if (it->first == &e) return {*it->second, {}};
+    }
+    return {Value::DynamicVal(), {}};
+  }
+
   // ---- Function calls -------------------------------------------------------
 
-  EvalResult call(const FunctionCallExpr& e, const EvalContext* ctx) {
+  // Argument i of a call: its expression evaluated, or the element of the
+  // expanded value standing there.
+  Value argumentValue(const CallArgs& args, size_t i, const EvalContext* ctx, Diagnostics& diags) {
+    if (const Expr* a = args.expr(i)) {
+      EvalResult ev = eval(*a, ctx);
+      appendDiags(diags, std::move(ev.diags));
+      return std::move(ev.value);
+    }
+    return args.element(i);
+  }
+
+  [[gnu::noinline]] EvalResult call(const FunctionCallExpr& e, const EvalContext* ctx) {
     if (callDepth_ >= kMaxCallDepth) {
       EvalResult r;
       r.value = Value::DynamicVal();
@@ -351,15 +566,11 @@ class Evaluator {
       return out;
     }
 
-    std::vector<CallArg> args;
-    args.reserve(e.args.size());
-    for (const Expr* a : e.args) args.push_back({a, Value(), a->range, startRange(*a)});
-
-    if (e.expand_final && !args.empty()) {
-      const Expr* last = args.back().expr;
-      args.pop_back();
+    const Expr* last = e.expand_final && !e.args.empty() ? e.args.back() : nullptr;
+    CallArgs args(e, last);
+    if (last != nullptr) {
       EvalResult ev = eval(*last, ctx);
-      out.diags.Append(std::move(ev.diags));
+      appendDiags(out.diags, std::move(ev.diags));
       const Value& v = ev.value;
       // The type is checked before nullness and knownness: a null or unknown
       // string is as wrong to expand as a known one.
@@ -377,9 +588,7 @@ class Evaluator {
       }
       if (!v.IsKnown()) return out;
       Marks marks = v.marks();
-      for (const Value& elem : v.Elements()) {
-        args.push_back({nullptr, marks.empty() ? elem : elem.WithMarks(marks), last->range, last->range});
-      }
+      for (const Value& elem : v.Elements()) args.AddElement(marks.empty() ? elem : elem.WithMarks(marks));
     }
 
     const auto& params = f->params();
@@ -395,56 +604,49 @@ class Evaluator {
     if (varParam == nullptr && args.size() > params.size()) {
       std::string detail = "Function " + quote(e.name) + " expects only " + std::to_string(params.size()) +
                            " argument(s).";
-      out.diags.Add(makeDiag("Too many function arguments", std::move(detail), args[params.size()].start, e.range));
+      out.diags.Add(makeDiag("Too many function arguments", std::move(detail), args.start(params.size()), e.range));
       return out;
     }
 
-    std::vector<Value> values;
-    values.reserve(args.size());
+    ArgValues values(args.size());
     std::vector<ArgumentThunk> thunks;
     bool closures = false;
     for (size_t i = 0; i < args.size(); ++i) {
       const FunctionParam& p = *f->ParamFor(i);
       if (p.expression_closure) {
         closures = true;
-        values.push_back(Value::DynamicVal());
+        values.Add(Value::DynamicVal());
         continue;
       }
-      Value v;
-      if (args[i].expr != nullptr) {
-        EvalResult ev = eval(*args[i].expr, ctx);
-        out.diags.Append(std::move(ev.diags));
-        v = std::move(ev.value);
-      } else {
-        v = args[i].literal;
-      }
+      Value v = argumentValue(args, i, ctx, out.diags);
       if (!p.type.IsDynamic()) {
-        auto converted = internal::ConvertIfNeeded(v, p.type);
+        internal::ConvertedView converted(v, p.type);
         if (!converted) {
           out.diags.Add(makeDiag("Invalid function argument",
                                  "Invalid value for " + quote(p.name) + " parameter: " + converted.error().message + ".",
-                                 args[i].start, e.range));
-        } else {
-          v = std::move(converted).value();
+                                 args.start(i), e.range));
+        } else if (!converted.IsOriginal()) {
+          v = std::move(converted).Take();
         }
       }
-      values.push_back(std::move(v));
+      values.Add(std::move(v));
     }
-    if (out.diags.HasErrors()) return out;
+    if (hasErrors(out.diags)) return out;
 
     if (closures) {
       thunks.resize(args.size());
       for (size_t i = 0; i < args.size(); ++i) {
         if (!f->ParamFor(i)->expression_closure) continue;
-        const CallArg* a = &args[i];
-        thunks[i] = [this, a, ctx]() -> EvalResult {
-          if (a->expr != nullptr) return eval(*a->expr, ctx);
-          return {a->literal, {}};
-        };
+        if (const Expr* a = args.expr(i)) {
+          thunks[i] = [this, a, ctx]() -> EvalResult { return eval(*a, ctx); };
+        } else {
+          const Value* element = &args.element(i);
+          thunks[i] = [element]() -> EvalResult { return {*element, {}}; };
+        }
       }
     }
 
-    FunctionResult r = f->Call(values, thunks);
+    FunctionResult r = f->Call(values.all(), thunks);
     if (r) {
       out.value = std::move(r).value();
       chargeResult(out.value, e.range);
@@ -458,7 +660,7 @@ class Evaluator {
       if (p != nullptr && i < args.size()) {
         out.diags.Add(makeDiag("Invalid function argument",
                                "Invalid value for " + quote(p->name) + " parameter: " + err.message + ".",
-                               args[i].start, e.range));
+                               args.start(i), e.range));
       } else if (p != nullptr) {
         out.diags.Add(makeDiag("Invalid function argument",
                                "Invalid value for " + quote(p->name) + " parameter: " + err.message + ".", e.range));
@@ -476,9 +678,9 @@ class Evaluator {
 
   // ---- Conditionals -----------------------------------------------------------
 
-  EvalResult conditional(const ConditionalExpr& e, const EvalContext* ctx) {
-    EvalResult t = eval(*e.true_result, ctx);
-    EvalResult f = eval(*e.false_result, ctx);
+  [[gnu::noinline]] EvalResult conditional(const ConditionalExpr& e, const EvalContext* ctx) {
+    Operand t(*this, *e.true_result, ctx);
+    Operand f(*this, *e.false_result, ctx);
     EvalResult out;
     Type result = Type::Dynamic();
     bool convertTrue = false;
@@ -486,47 +688,48 @@ class Evaluator {
     const Value nullDynamic = Value::Null(Type::Dynamic());
     // A bare `null` on one side takes the type of the other side; a dynamic
     // type on either side leaves the result type open.
-    if (t.value.RawEquals(nullDynamic)) {
-      result = f.value.type();
+    if (t.value().RawEquals(nullDynamic)) {
+      result = f.value().type();
       convertTrue = true;
-    } else if (f.value.RawEquals(nullDynamic)) {
-      result = t.value.type();
+    } else if (f.value().RawEquals(nullDynamic)) {
+      result = t.value().type();
       convertFalse = true;
-    } else if (t.value.type().IsDynamic() || f.value.type().IsDynamic()) {
+    } else if (t.value().type().IsDynamic() || f.value().type().IsDynamic()) {
       // nothing to convert
-    } else if (t.value.type().IsPrimitive() && t.value.type().kind() == f.value.type().kind()) {
+    } else if (t.value().type().IsPrimitive() && t.value().type().kind() == f.value().type().kind()) {
       // Two results of one primitive type unify to it as they are.
-      result = t.value.type();
+      result = t.value().type();
     } else {
-      Type both[2] = {t.value.type(), f.value.type()};
+      Type both[2] = {t.value().type(), f.value().type()};
       auto unified = UnifyUnsafe(both);
       if (!unified) {
         out.value = Value::DynamicVal();
         out.diags.Add(makeDiag("Inconsistent conditional result types",
                                "The true and false result expressions must have consistent types. " +
-                                   describeMismatch(t.value.type(), f.value.type()) + ".",
+                                   describeMismatch(t.value().type(), f.value().type()) + ".",
                                RangeBetween(e.true_result->range, e.false_result->range), e.range));
         return out;
       }
       result = *unified;
-      convertTrue = !t.value.type().Equals(result);
-      convertFalse = !f.value.type().Equals(result);
+      convertTrue = !t.value().type().Equals(result);
+      convertFalse = !f.value().type().Equals(result);
     }
 
-    EvalResult c = eval(*e.condition, ctx);
-    out.diags = std::move(c.diags);
-    if (c.value.IsNull()) {
+    Operand c(*this, *e.condition, ctx);
+    out.diags = std::move(c.diags());
+    const Value& cv = c.value();
+    if (cv.IsNull()) {
       out.diags.Add(makeDiag("Null condition",
                              "The condition value is null. Conditions must either be true or false.",
                              e.condition->range, e.range));
       out.value = Value::Unknown(result);
       return out;
     }
-    if (!c.value.IsKnown()) {
-      out.value = Value::Unknown(result).WithMarks(c.value.marks());
+    if (!cv.IsKnown()) {
+      out.value = Value::Unknown(result).WithMarks(cv.marks());
       return out;
     }
-    auto cond = internal::ConvertIfNeeded(c.value, Type::Bool());
+    internal::ConvertedView cond(cv, Type::Bool());
     if (!cond) {
       out.diags.Add(makeDiag("Incorrect condition type", "The condition expression must be of type bool.",
                              e.condition->range, e.range));
@@ -535,20 +738,20 @@ class Evaluator {
     }
     Marks condMarks = cond.value().DeepMarks();
     bool which = cond.value().AsBool();
-    EvalResult& chosen = which ? t : f;
+    Operand& chosen = which ? t : f;
     const Expr* chosenExpr = which ? e.true_result : e.false_result;
-    out.diags.Append(std::move(chosen.diags));
-    Value v = std::move(chosen.value);
+    appendDiags(out.diags, std::move(chosen.diags()));
+    Value v = chosen.Take();
     if (which ? convertTrue : convertFalse) {
-      auto converted = internal::ConvertIfNeeded(v, result);
+      internal::ConvertedView converted(v, result);
       if (!converted) {
         out.diags.Add(makeDiag("Inconsistent conditional result types",
                                std::string("The ") + (which ? "true" : "false") +
                                    " result value has the wrong type: " + converted.error().message + ".",
                                chosenExpr->range, e.range));
         v = Value::Unknown(result);
-      } else {
-        v = std::move(converted).value();
+      } else if (!converted.IsOriginal()) {
+        v = std::move(converted).Take();
       }
     }
     out.value = condMarks.empty() ? std::move(v) : v.WithMarks(condMarks);
@@ -557,7 +760,7 @@ class Evaluator {
 
   // ---- Object constructors ----------------------------------------------------
 
-  EvalResult object(const ObjectConsExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult object(const ObjectConsExpr& e, const EvalContext* ctx) {
     EvalResult out;
     std::vector<ValueEntry> attrs;
     attrs.reserve(e.items.size());
@@ -566,15 +769,15 @@ class Evaluator {
     for (const ObjectConsItem& item : e.items) {
       if (std::string_view name = plainKeyName(*item.key); !name.empty()) {
         EvalResult v = eval(*item.value, ctx);
-        out.diags.Append(std::move(v.diags));
+        appendDiags(out.diags, std::move(v.diags));
         attrs.emplace_back(std::string(name), std::move(v.value));
         continue;
       }
       EvalResult k = eval(*item.key, ctx);
       EvalResult v = eval(*item.value, ctx);
-      bool keyFailed = k.diags.HasErrors();
-      out.diags.Append(std::move(k.diags));
-      out.diags.Append(std::move(v.diags));
+      bool keyFailed = hasErrors(k.diags);
+      appendDiags(out.diags, std::move(k.diags));
+      appendDiags(out.diags, std::move(v.diags));
       if (keyFailed) {
         known = false;
         continue;
@@ -586,7 +789,8 @@ class Evaluator {
         continue;
       }
       marks |= k.value.marks();
-      auto key = internal::ConvertIfNeeded(k.value.Unmarked(), Type::String());
+      if (k.value.IsMarked()) k.value = k.value.Unmarked();
+      internal::ConvertedView key(k.value, Type::String());
       if (!key) {
         out.diags.Add(makeDiag("Incorrect key type",
                                "Can't use this value as a key: " + key.error().message + ".", item.key->range));
@@ -615,9 +819,9 @@ class Evaluator {
   // first time) when the clause is null, not a bool or unknown.
   bool includeElement(const ForExpr& e, const EvalContext& child, bool& known, Marks& marks, Diagnostics& diags) {
     if (e.cond_expr == nullptr) return true;
-    EvalResult c = eval(*e.cond_expr, &child);
-    diags.Append(std::move(c.diags));
-    if (c.value.IsNull()) {
+    Operand c(*this, *e.cond_expr, &child);
+    appendDiags(diags, std::move(c.diags()));
+    if (c.value().IsNull()) {
       if (known) {
         diags.Add(makeDiag("Invalid 'for' condition", "The value of the 'if' clause must not be null.",
                            e.cond_expr->range, e.range));
@@ -625,7 +829,7 @@ class Evaluator {
       known = false;
       return false;
     }
-    auto include = internal::ConvertIfNeeded(c.value, Type::Bool());
+    internal::ConvertedView include(c.value(), Type::Bool());
     if (!include) {
       if (known) {
         diags.Add(makeDiag("Invalid 'for' condition",
@@ -643,12 +847,12 @@ class Evaluator {
     return include.value().AsBool();
   }
 
-  EvalResult forExpr(const ForExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult forExpr(const ForExpr& e, const EvalContext* ctx) {
     EvalResult out;
     out.value = Value::DynamicVal();
-    EvalResult coll = eval(*e.collection, ctx);
-    out.diags = std::move(coll.diags);
-    const Value& cv = coll.value;
+    Operand coll(*this, *e.collection, ctx);
+    out.diags = std::move(coll.diags());
+    const Value& cv = coll.value();
     if (cv.IsNull()) {
       out.diags.Add(makeDiag("Iteration over null value",
                              "A null value cannot be used as the collection in a 'for' expression.",
@@ -666,22 +870,26 @@ class Evaluator {
 
     if (!cv.IsKnown()) return out;
 
+    // Iteration variables are rebound in one child context per `for`, which
+    // is safe because nothing keeps the context beyond one evaluation.
     EvalContext child = ctx ? ctx->NewChild() : EvalContext();
     VariableMap& vars = child.Variables();
+    Value* keySlot = e.key_var.empty() ? nullptr : &vars[std::string(e.key_var)];
+    Value* valueSlot = &vars[std::string(e.value_var)];
     if (e.cond_expr != nullptr) {
       // A first look at the condition with placeholder iteration variables
       // catches a wrongly typed condition once, not once per element.
-      if (!e.key_var.empty()) vars[std::string(e.key_var)] = Value::DynamicVal();
-      vars[std::string(e.value_var)] = Value::DynamicVal();
+      if (keySlot) *keySlot = Value::DynamicVal();
+      *valueSlot = Value::DynamicVal();
       EvalResult c = eval(*e.cond_expr, &child);
-      bool failed = c.diags.HasErrors();
-      out.diags.Append(std::move(c.diags));
+      bool failed = hasErrors(c.diags);
+      appendDiags(out.diags, std::move(c.diags));
       if (c.value.IsNull()) {
         out.diags.Add(makeDiag("Condition is null", "The value of the 'if' clause must not be null.",
                                e.cond_expr->range, e.range));
         return out;
       }
-      auto conv = internal::ConvertIfNeeded(c.value, Type::Bool());
+      internal::ConvertedView conv(c.value, Type::Bool());
       if (!conv) {
         out.diags.Add(makeDiag("Invalid 'for' condition",
                                "The 'if' clause value is invalid: " + conv.error().message + ".",
@@ -691,10 +899,6 @@ class Evaluator {
       if (failed) return out;
     }
     Marks marks = cv.marks();
-    // Iteration variables are rebound in one child context per `for`, which
-    // is safe because nothing keeps the context beyond one evaluation.
-    Value* keySlot = e.key_var.empty() ? nullptr : &vars[std::string(e.key_var)];
-    Value* valueSlot = &vars[std::string(e.value_var)];
     bool known = true;
 
     if (e.key_expr != nullptr) {
@@ -717,13 +921,13 @@ class Evaluator {
         }
         return {next, true};
       };
-      forEachElement(cv, [&](Value k, const Value& v) {
+      forEachElement(cv, keySlot != nullptr, [&](Value k, const Value& v) {
         if (keySlot) *keySlot = std::move(k);
         *valueSlot = v;
         if (!includeElement(e, child, known, marks, out.diags)) return true;
-        EvalResult kr = eval(*e.key_expr, &child);
-        out.diags.Append(std::move(kr.diags));
-        if (kr.value.IsNull()) {
+        Operand kr(*this, *e.key_expr, &child);
+        appendDiags(out.diags, std::move(kr.diags()));
+        if (kr.value().IsNull()) {
           if (known) {
             out.diags.Add(makeDiag("Invalid object key",
                                    "Key expression in 'for' expression must not produce a null value.",
@@ -732,11 +936,11 @@ class Evaluator {
           known = false;
           return true;
         }
-        if (!kr.value.IsKnown()) {
+        if (!kr.value().IsKnown()) {
           known = false;
           return true;
         }
-        auto key = internal::ConvertIfNeeded(kr.value, Type::String());
+        internal::ConvertedView key(kr.value(), Type::String());
         if (!key) {
           if (known) {
             out.diags.Add(makeDiag("Invalid object key",
@@ -749,7 +953,7 @@ class Evaluator {
         marks |= key.value().marks();
         std::string name(key.value().AsString());
         EvalResult vr = eval(*e.value_expr, &child);
-        out.diags.Append(std::move(vr.diags));
+        appendDiags(out.diags, std::move(vr.diags));
         auto [at, inserted] = findOrAdd(name, e.group ? groups.size() : entries.size());
         if (e.group) {
           if (inserted) groups.emplace_back(std::move(name), std::vector<Value>());
@@ -777,12 +981,12 @@ class Evaluator {
     } else {
       std::vector<Value> elems;
       elems.reserve(cv.Length());
-      forEachElement(cv, [&](Value k, const Value& v) {
+      forEachElement(cv, keySlot != nullptr, [&](Value k, const Value& v) {
         if (keySlot) *keySlot = std::move(k);
         *valueSlot = v;
         if (!includeElement(e, child, known, marks, out.diags)) return true;
         EvalResult vr = eval(*e.value_expr, &child);
-        out.diags.Append(std::move(vr.diags));
+        appendDiags(out.diags, std::move(vr.diags));
         elems.push_back(std::move(vr.value));
         return true;
       });
@@ -826,12 +1030,12 @@ class Evaluator {
     return Type::Dynamic();
   }
 
-  EvalResult splat(const SplatExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult splat(const SplatExpr& e, const EvalContext* ctx) {
     EvalResult src = eval(*e.source, ctx);
     EvalResult out;
     out.diags = std::move(src.diags);
     out.value = Value::DynamicVal();
-    if (out.diags.HasErrors()) return out;
+    if (hasErrors(out.diags)) return out;
     Value sv = std::move(src.value);
     Type ty = sv.type();
     // Anything that is not a sequence splats as a one-element tuple, and a
@@ -870,8 +1074,8 @@ class Evaluator {
     bool known = true;
     for (const Value& item : sv.Elements()) {
       EvalResult r = each(e, ctx, item);
-      if (r.diags.HasErrors()) known = false;
-      out.diags.Append(std::move(r.diags));
+      if (hasErrors(r.diags)) known = false;
+      appendDiags(out.diags, std::move(r.diags));
       vals.push_back(std::move(r.value));
     }
     if (!known) {
@@ -920,34 +1124,38 @@ class Evaluator {
 
   // ---- Operators --------------------------------------------------------------
 
-  EvalResult binary(const BinaryOpExpr& e, const EvalContext* ctx) {
-    EvalResult l = eval(*e.lhs, ctx);
-    EvalResult r = eval(*e.rhs, ctx);
+  [[gnu::noinline]] EvalResult binary(const BinaryOpExpr& e, const EvalContext* ctx) {
+    Operand l(*this, *e.lhs, ctx);
+    Operand r(*this, *e.rhs, ctx);
     EvalResult out;
-    out.diags = std::move(l.diags);
-    out.diags.Append(std::move(r.diags));
+    out.diags = std::move(l.diags());
+    appendDiags(out.diags, std::move(r.diags()));
     Type want = operandType(e.op);
-    Value lv = std::move(l.value);
-    Value rv = std::move(r.value);
+    const Value* lp = &l.value();
+    const Value* rp = &r.value();
+    std::optional<internal::ConvertedView> lc;
+    std::optional<internal::ConvertedView> rc;
     if (!want.IsDynamic()) {
-      auto lc = internal::ConvertIfNeeded(lv, want);
-      if (!lc) {
+      lc.emplace(*lp, want);
+      if (!*lc) {
         out.diags.Add(makeDiag("Invalid operand",
-                               "Unsuitable value for left operand: " + lc.error().message + ".", e.lhs->range,
+                               "Unsuitable value for left operand: " + lc->error().message + ".", e.lhs->range,
                                e.range));
       } else {
-        lv = std::move(lc).value();
+        lp = &lc->value();
       }
-      auto rc = internal::ConvertIfNeeded(rv, want);
-      if (!rc) {
+      rc.emplace(*rp, want);
+      if (!*rc) {
         out.diags.Add(makeDiag("Invalid operand",
-                               "Unsuitable value for right operand: " + rc.error().message + ".", e.rhs->range,
+                               "Unsuitable value for right operand: " + rc->error().message + ".", e.rhs->range,
                                e.range));
       } else {
-        rv = std::move(rc).value();
+        rp = &rc->value();
       }
     }
-    if (out.diags.HasErrors()) {
+    const Value& lv = *lp;
+    const Value& rv = *rp;
+    if (hasErrors(out.diags)) {
       out.value = Value::Unknown(resultType(e.op));
       return out;
     }
@@ -967,15 +1175,17 @@ class Evaluator {
     return out;
   }
 
-  EvalResult unary(const UnaryOpExpr& e, const EvalContext* ctx) {
-    EvalResult out = eval(*e.operand, ctx);
+  [[gnu::noinline]] EvalResult unary(const UnaryOpExpr& e, const EvalContext* ctx) {
+    Operand operand(*this, *e.operand, ctx);
+    EvalResult out;
+    out.diags = std::move(operand.diags());
     Type want = operandType(e.op);
-    auto c = internal::ConvertIfNeeded(out.value, want);
+    internal::ConvertedView c(operand.value(), want);
     if (!c) {
       out.diags.Add(makeDiag("Invalid operand", "Unsuitable value for unary operand: " + c.error().message + ".",
                              e.operand->range, e.range));
     }
-    if (out.diags.HasErrors()) {
+    if (hasErrors(out.diags)) {
       out.value = Value::Unknown(resultType(e.op));
       return out;
     }
@@ -997,15 +1207,22 @@ class Evaluator {
 
   // ---- Templates --------------------------------------------------------------
 
-  EvalResult templateExpr(const TemplateExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult templateExpr(const TemplateExpr& e, const EvalContext* ctx) {
     EvalResult out;
-    std::string buf;
+    std::optional<TextBuffer> text;  // taken when there is text to build
     bool known = true;
     Marks marks;
     for (const Expr* part : e.parts) {
-      EvalResult pr = eval(*part, ctx);
-      out.diags.Append(std::move(pr.diags));
-      const Value& pv = pr.value;
+      Operand pr(*this, *part, ctx);
+      const Value& pv = pr.value();
+      // A quoted string without interpolations is one literal part, already
+      // in normal form: the text it builds is that very string, so the
+      // literal's value is the result, with no text to copy or string to
+      // allocate.
+      if (e.parts.size() == 1 && part->kind == NodeKind::LiteralValueExpr && pr.diags().empty() && isPlainString(pv)) {
+        return {pv, {}};
+      }
+      appendDiags(out.diags, std::move(pr.diags()));
       if (pv.IsNull()) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
                                "The expression result is null. Cannot include a null value in a string template.",
@@ -1018,7 +1235,7 @@ class Evaluator {
         marks |= pv.marks();
         continue;
       }
-      auto s = internal::ConvertIfNeeded(pv, Type::String());
+      internal::ConvertedView s(pv, Type::String());
       if (!s) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
                                "Cannot include the given value in a string template: " + s.error().message + ".",
@@ -1030,15 +1247,16 @@ class Evaluator {
         known = false;
         continue;
       }
-      buf += s.value().AsString();
+      if (!text) text.emplace();
+      text->text() += s.value().AsString();
     }
-    charge(buf.size() / kBytesPerStep, e.range);
-    out.value = known ? stringValue(std::move(buf)) : Value::Unknown(Type::String());
+    if (text) charge(text->text().size() / kBytesPerStep, e.range);
+    out.value = known ? stringValue(text ? std::string(text->text()) : std::string()) : Value::Unknown(Type::String());
     if (!marks.empty()) out.value = out.value.WithMarks(marks);
     return out;
   }
 
-  EvalResult templateJoin(const TemplateJoinExpr& e, const EvalContext* ctx) {
+  [[gnu::noinline]] EvalResult templateJoin(const TemplateJoinExpr& e, const EvalContext* ctx) {
     EvalResult out = eval(*e.tuple, ctx);
     Value tuple = std::move(out.value);
     if (tuple.IsNull() || tuple.type().IsDynamic() || !tuple.type().IsTuple() || !tuple.IsKnown()) {
@@ -1046,7 +1264,8 @@ class Evaluator {
       return out;
     }
     Marks marks = tuple.marks();
-    std::string buf;
+    TextBuffer text;
+    std::string& buf = text.text();
     for (const Value& v : tuple.Elements()) {
       if (v.IsNull()) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
@@ -1058,7 +1277,7 @@ class Evaluator {
         out.value = Value::Unknown(Type::String()).WithMarks(marks);
         return out;
       }
-      auto s = internal::ConvertIfNeeded(v, Type::String());
+      internal::ConvertedView s(v, Type::String());
       if (!s) {
         out.diags.Add(makeDiag("Invalid template interpolation value",
                                "Cannot include one of the interpolated results into the string template: " +
@@ -1074,7 +1293,7 @@ class Evaluator {
       buf += s.value().AsString();
     }
     charge(buf.size() / kBytesPerStep, e.range);
-    out.value = stringValue(std::move(buf));
+    out.value = stringValue(std::string(buf));
     if (!marks.empty()) out.value = out.value.WithMarks(marks);
     return out;
   }

@@ -7,6 +7,7 @@
 
 #include "hcl/eval/quote.h"
 #include "hcl/eval/eval.h"
+#include "hcl/eval/plain_reference.h"
 #include "hcl/eval/convert_if_needed.h"
 #include "hcl/value/convert.h"
 #include "hcl/value/operations.h"
@@ -118,7 +119,7 @@ EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range
     if (std::optional<EvalResult> r = lookupNumberWithoutText(coll, key, range)) return std::move(*r);
   }
   if (ty.IsList() || ty.IsTuple() || ty.IsMap()) {
-    auto converted = internal::ConvertIfNeeded(key, ty.IsMap() ? Type::String() : Type::Number());
+    internal::ConvertedView converted(key, ty.IsMap() ? Type::String() : Type::Number());
     if (!converted) {
       return fail(errorAt("Invalid index", std::string(kNoElement) + ": " + converted.error().message + ".", range));
     }
@@ -129,7 +130,7 @@ EvalResult indexUnmarked(const Value& coll, const Value& key, const Range& range
     return fail(errorAt("Invalid index", std::string(kNoElement) + ".", range));
   }
   if (ty.IsObject()) {
-    auto converted = internal::ConvertIfNeeded(key, Type::String());
+    internal::ConvertedView converted(key, Type::String());
     if (!converted) {
       return fail(errorAt("Invalid index", std::string(kNoElement) + ": " + converted.error().message + ".", range));
     }
@@ -235,13 +236,23 @@ const Value* plainAttribute(const Value& v, std::string_view name) {
   return v.Find(name);
 }
 
+// Names compared in place: they are short, and a library memcmp call costs
+// more than the comparison.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The variable `name` of one scope. The scopes of 'for' expressions hold one
 // or two variables and are searched first for every reference, so a small
 // table is scanned, comparing lengths before bytes.
 const Value* findVariable(const VariableMap& vars, std::string_view name) {
   if (vars.size() <= 4) {
     for (const auto& [key, value] : vars) {
-      if (key.size() == name.size() && std::string_view(key) == name) return &value;
+      if (sameName(key, name)) return &value;
     }
     return nullptr;
   }
@@ -249,10 +260,9 @@ const Value* findVariable(const VariableMap& vars, std::string_view name) {
   return it == vars.end() ? nullptr : &it->second;
 }
 
-EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
-  // Attribute steps through plain objects and maps follow pointers into the
-  // value; only the element finally reached, or the first step that needs
-  // the full rules, makes a copy.
+// Follows the leading attribute steps that go through plain objects and
+// maps, by pointers into the value; `steps` keeps the ones left.
+const Value* followPlainAttributes(const Value& v, std::span<const Traverser>& steps) {
   const Value* cur = &v;
   while (!steps.empty() && steps.front().kind == Traverser::Kind::Attr) {
     const Value* next = plainAttribute(*cur, steps.front().name);
@@ -260,7 +270,26 @@ EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
     cur = next;
     steps = steps.subspan(1);
   }
-  EvalResult r = ok(*cur);
+  return cur;
+}
+
+// The variable the root of `traversal` names, searched from `ctx` outwards,
+// or nullptr.
+const Value* findRoot(const Traverser& root, const EvalContext* ctx) {
+  for (const EvalContext* c = ctx; c != nullptr; c = c->parent()) {
+    const VariableMap* vars = c->variables();
+    if (vars == nullptr) continue;
+    if (const Value* v = findVariable(*vars, root.name)) return v;
+  }
+  return nullptr;
+}
+
+EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
+  // Attribute steps through plain objects and maps follow pointers into the
+  // value; only the element finally reached, or the first step that needs
+  // the full rules, makes a copy.
+  const Value* cur = followPlainAttributes(v, steps);
+  EvalResult r{*cur, {}};
   for (const Traverser& step : steps) {
     EvalResult next;
     switch (step.kind) {
@@ -275,7 +304,7 @@ EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
         next = fail(errorAt("Invalid traversal", "A traversal step of this kind is not valid here.", step.range));
         break;
     }
-    if (next.diags.HasErrors()) {
+    if (!next.diags.empty() && next.diags.HasErrors()) {
       next.value = Value::DynamicVal();
       return next;
     }
@@ -287,6 +316,15 @@ EvalResult traverseSteps(const Value& v, std::span<const Traverser> steps) {
 }  // namespace
 
 EvalResult TraverseRel(const Value& v, const Traversal& traversal) { return traverseSteps(v, traversal); }
+
+const Value* internal::PlainReference(const Traversal& traversal, const EvalContext* ctx) {
+  if (traversal.empty() || !traversal.front().IsRoot()) return nullptr;
+  const Value* v = findRoot(traversal.front(), ctx);
+  if (v == nullptr) return nullptr;
+  std::span<const Traverser> steps = std::span<const Traverser>(traversal).subspan(1);
+  const Value* reached = followPlainAttributes(*v, steps);
+  return steps.empty() ? reached : nullptr;
+}
 
 EvalResult TraverseAbs(const Traversal& traversal, const EvalContext* ctx) {
   if (traversal.empty() || !traversal.front().IsRoot()) return TraverseRel(Value::DynamicVal(), traversal);

@@ -3,7 +3,9 @@
 #include "hcl/value/convert.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "hcl/value/planner.h"
@@ -204,12 +206,61 @@ ValueResult convertFresh(const Value& v, const Type& out, const Type* want, int 
   return std::move(r).value().WithMarks(marks);
 }
 
+// Plans of recent conversions, per thread. A plan depends on the two types
+// alone, and the same conversions come back again and again (a function's
+// parameter type and the types of the arguments a document passes it), with
+// types that share their descriptions: a plan is found again by the
+// identities of the two descriptions, which the kept types keep alive.
+class RecentPlans {
+ public:
+  struct Plan {
+    Type in;
+    Type want;
+    Type out;
+    std::optional<std::string> error;
+    bool filled = false;
+  };
+
+  // Primitive and dynamic types have no description; their kinds tell them apart.
+  const Plan& Find(const Type& in, const Type& want) {
+    const size_t h = (std::hash<const void*>()(in.Identity()) + static_cast<size_t>(in.kind())) * 31 +
+                     std::hash<const void*>()(want.Identity()) + static_cast<size_t>(want.kind()) * 7;
+    Plan& slot = slots_[(h ^ (h >> 9)) & (kSlots - 1)];
+    if (!slot.filled || slot.in.Identity() != in.Identity() || slot.want.Identity() != want.Identity() ||
+        slot.in.kind() != in.kind() || slot.want.kind() != want.kind()) {
+      slot = make(in, want);
+    }
+    return slot;
+  }
+
+ private:
+  static constexpr size_t kSlots = 128;  // a power of two
+
+  static Plan make(const Type& in, const Type& want) {
+    Plan p{in, want, Type(), std::nullopt, true};
+    internal::Planner planner(true);
+    if (auto err = planner.Plan(in, want, p.out)) p.error = std::move(err->message);
+    return p;
+  }
+
+  std::array<Plan, kSlots> slots_;
+};
+
+RecentPlans& recentPlans() {
+  thread_local RecentPlans plans;
+  return plans;
+}
+
 }  // namespace
 
 ValueResult Convert(const Value& in, const Type& want) {
-  internal::Planner planner(true);
-  Type out;
-  if (auto err = planner.Plan(in.type(), want, out)) return fail(err->message);
+  // The plan of a type to itself (nothing optional or open to settle) or to
+  // the dynamic type is that same type, and the value is the result as it
+  // is: most function arguments already have their parameter's type.
+  if (want.IsDynamic() || (in.type() == want && !want.HasOptionalAttributes() && !want.HasDynamicTypes())) return in;
+  const RecentPlans::Plan& plan = recentPlans().Find(in.type(), want);
+  if (plan.error) return fail(*plan.error);
+  const Type out = plan.out;
   ConversionMemo memo;
   return apply(in, out, &want, 0, memo);
 }

@@ -265,12 +265,23 @@ ValueResult compareOp(const Value& a, const Value& b, bool (*pred)(int)) {
   if (auto e = checkOperand(b, TypeKind::Number, unknown)) return fail(e);
   const Marks marks = a.marks() | b.marks();
   if (unknown) return Value::Unknown(Type::Bool()).WithMarks(marks);
-  return Value::BoolVal(pred(a.AsNumber().Compare(b.AsNumber()))).WithMarks(marks);
+  Value r = Value::BoolVal(pred(a.AsNumber().Compare(b.AsNumber())));
+  return marks.empty() ? r : r.WithMarks(marks);
 }
 
 }  // namespace
 
 Value Equals(const Value& a, const Value& b) {
+  // Two known, unmarked primitives of one kind, as most comparisons in
+  // configurations are: their payloads decide, as the walk below would.
+  if (a.IsKnown() && b.IsKnown() && !a.IsNull() && !b.IsNull() && !a.IsMarked() && !b.IsMarked() &&
+      a.type().IsPrimitive() && a.type().kind() == b.type().kind()) {
+    switch (a.type().kind()) {
+      case TypeKind::String: return Value::BoolVal(a.AsString() == b.AsString());
+      case TypeKind::Number: return Value::BoolVal(a.AsNumber().Compare(b.AsNumber()) == 0);
+      default: return Value::BoolVal(a.AsBool() == b.AsBool());
+    }
+  }
   const Marks marks = a.DeepMarks() | b.DeepMarks();
   // A null is unequal to any known non-null value, even of another type.
   EqualityMemo memo;

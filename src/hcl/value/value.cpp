@@ -9,6 +9,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "hcl/value/type_cache.h"
 #include "hcl/value/value_internal.h"
 
 namespace cw::hcl {
@@ -38,14 +39,17 @@ std::string nfc(std::string_view s) {
   return r;
 }
 
+// The facts of v added to s; v's own summary, when it has one, is looked up once.
 void addToSummary(DeepSummary& s, const Value& v) {
-  s.wholly_known = s.wholly_known && v.IsWhollyKnown();
-  s.deep_marks |= v.DeepMarks();
+  s.deep_marks |= v.marks();
   if (!v.IsKnown()) {
+    s.wholly_known = false;
     s.unsettled_unknown = s.unsettled_unknown || v.type().HasDynamicTypes();
     return;
   }
   if (const DeepSummary* inner = internal::ValueAccess::SummaryOf(v)) {
+    s.wholly_known = s.wholly_known && inner->wholly_known;
+    s.deep_marks |= inner->deep_marks;
     s.unsettled_unknown = s.unsettled_unknown || inner->unsettled_unknown;
     s.height = std::max(s.height, inner->height + 1);
   }
@@ -134,11 +138,11 @@ Value Value::ListVal(std::vector<Value> elements) {
   if (elements.empty()) return ListValEmpty(Type::Dynamic());
   Type et = elements.front().type();
   assert(std::all_of(elements.begin(), elements.end(), [&](const Value& e) { return e.type() == et; }));
-  return internal::ValueAccess::MakeElems(Type::List(std::move(et)), std::move(elements), Marks());
+  return internal::ValueAccess::MakeElems(internal::CollectionTypeOf(TypeKind::List, et), std::move(elements), Marks());
 }
 
 Value Value::ListValEmpty(Type element) {
-  return internal::ValueAccess::MakeElems(Type::List(std::move(element)), {}, Marks());
+  return internal::ValueAccess::MakeElems(internal::CollectionTypeOf(TypeKind::List, element), {}, Marks());
 }
 
 Value Value::SetVal(std::vector<Value> elements) {
@@ -154,7 +158,7 @@ Value Value::SetVal(std::vector<Value> elements) {
     }
   }
   internal::ValueAccess::SortAndDedupSet(elements);
-  Value v = internal::ValueAccess::MakeElems(Type::Set(std::move(et)), std::move(elements), Marks());
+  Value v = internal::ValueAccess::MakeElems(internal::CollectionTypeOf(TypeKind::Set, et), std::move(elements), Marks());
   return marks.empty() ? v : v.WithMarks(marks);
 }
 
@@ -164,19 +168,45 @@ Value Value::SetValEmpty(Type element) {
 
 namespace {
 
+// Byte order of keys, compared in place: keys are short and mostly differ
+// early, where a library memcmp call costs more than the comparison.
+bool keyLess(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+
+bool sameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  if (a[0] != b[0]) return false;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 void sortEntries(std::vector<ValueEntry>& entries) {
-  auto byKey = [](const ValueEntry& a, const ValueEntry& b) { return a.first < b.first; };
+  auto byKey = [](const ValueEntry& a, const ValueEntry& b) { return keyLess(a.first, b.first); };
   // Entries often come in order already (from another object or map), and
   // object constructors are small: those need neither a sort nor the
   // buffer a stable sort allocates.
   if (std::adjacent_find(entries.begin(), entries.end(),
-                         [](const ValueEntry& a, const ValueEntry& b) { return !(a.first < b.first); }) ==
+                         [](const ValueEntry& a, const ValueEntry& b) { return !keyLess(a.first, b.first); }) ==
       entries.end()) {
     return;
   }
   if (entries.size() <= 16) {
     for (size_t i = 1; i < entries.size(); ++i) {
-      for (size_t j = i; j > 0 && byKey(entries[j], entries[j - 1]); --j) std::swap(entries[j], entries[j - 1]);
+      // Insertion that shifts the larger entries up by one move each,
+      // rather than swapping the new one down through them.
+      if (!byKey(entries[i], entries[i - 1])) continue;
+      ValueEntry moving = std::move(entries[i]);
+      size_t j = i;
+      for (; j > 0 && byKey(moving, entries[j - 1]); --j) entries[j] = std::move(entries[j - 1]);
+      entries[j] = std::move(moving);
     }
   } else {
     std::stable_sort(entries.begin(), entries.end(), byKey);
@@ -184,7 +214,7 @@ void sortEntries(std::vector<ValueEntry>& entries) {
   // Of equal keys the last one given wins.
   size_t out = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (out > 0 && entries[out - 1].first == entries[i].first) {
+    if (out > 0 && sameKey(entries[out - 1].first, entries[i].first)) {
       entries[out - 1].second = std::move(entries[i].second);
       continue;
     }
@@ -201,7 +231,7 @@ Value Value::MapVal(std::vector<ValueEntry> entries) {
   Type et = entries.front().second.type();
   assert(std::all_of(entries.begin(), entries.end(), [&](const ValueEntry& e) { return e.second.type() == et; }));
   sortEntries(entries);
-  return internal::ValueAccess::MakeEntries(Type::Map(std::move(et)), std::move(entries), Marks());
+  return internal::ValueAccess::MakeEntries(internal::CollectionTypeOf(TypeKind::Map, et), std::move(entries), Marks());
 }
 
 Value Value::MapValEmpty(Type element) {
@@ -211,10 +241,8 @@ Value Value::MapValEmpty(Type element) {
 Value Value::ObjectVal(std::vector<ValueEntry> attributes) {
   if (attributes.empty()) return EmptyObjectVal();
   sortEntries(attributes);
-  std::vector<std::pair<std::string, Type>> types;
-  types.reserve(attributes.size());
-  for (const auto& [k, v] : attributes) types.emplace_back(k, v.type());
-  return internal::ValueAccess::MakeEntries(Type::Object(std::move(types)), std::move(attributes), Marks());
+  Type type = internal::ObjectTypeOf(attributes);
+  return internal::ValueAccess::MakeEntries(std::move(type), std::move(attributes), Marks());
 }
 
 Value Value::EmptyObjectVal() {
@@ -224,10 +252,8 @@ Value Value::EmptyObjectVal() {
 
 Value Value::TupleVal(std::vector<Value> elements) {
   if (elements.empty()) return EmptyTupleVal();
-  std::vector<Type> types;
-  types.reserve(elements.size());
-  for (const auto& e : elements) types.push_back(e.type());
-  return internal::ValueAccess::MakeElems(Type::Tuple(std::move(types)), std::move(elements), Marks());
+  Type type = internal::TupleTypeOf(elements);
+  return internal::ValueAccess::MakeElems(std::move(type), std::move(elements), Marks());
 }
 
 Value Value::EmptyTupleVal() {
@@ -334,7 +360,7 @@ const Value* Value::Find(std::string_view key) const {
   // rejects nearly all of them without looking at their bytes.
   if (entries.size() <= 8) {
     for (const ValueEntry& e : entries) {
-      if (e.first.size() == key.size() && std::string_view(e.first) == key) return &e.second;
+      if (sameKey(e.first, key)) return &e.second;
     }
     return nullptr;
   }
@@ -342,6 +368,18 @@ const Value* Value::Find(std::string_view key) const {
                              [](const ValueEntry& e, std::string_view k) { return e.first < k; });
   if (it == entries.end() || it->first != key) return nullptr;
   return &it->second;
+}
+
+Value Value::EntryKey(size_t i) const {
+  const auto* e = internal::ValueAccess::EntriesOf(*this);
+  if (e == nullptr || i >= e->items.size()) return Value();
+  Value v;
+  v.type_ = Type::String();
+  v.state_ = State::Known;
+  // A string payload is a std::string; this one lives in the entries, which
+  // never change once built, and keeps them alive.
+  v.ptr_ = std::shared_ptr<const void>(ptr_, &e->items[i].first);
+  return v;
 }
 
 bool Value::RawEquals(const Value& other) const {

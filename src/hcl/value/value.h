@@ -136,6 +136,10 @@ class Value {
   size_t Length() const;
   // The attribute of an object or element of a map, or nullptr.
   const Value* Find(std::string_view key) const;
+  // The key of entry i of a known map or object (see Entries()) as a string
+  // value that shares this value's storage rather than copying the key; i
+  // must be below Length(). A null for anything else.
+  Value EntryKey(size_t i) const;
 
   // ---- Comparison --------------------------------------------------------
   // Exact identity: same type, same state, same marks, same payload (numbers

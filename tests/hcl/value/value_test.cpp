@@ -48,6 +48,22 @@ TEST(ValueSharing, IdentityConversionReturnsSamePayload) {
   EXPECT_EQ(converted->Elements().data(), list.Elements().data());
 }
 
+TEST(ValueSharing, EntryKeysShareTheEntriesAndOutliveTheirCollection) {
+  Value key;
+  {
+    const Value obj = Value::ObjectVal({{"zeta", num("1")}, {"a key long enough to need the heap", num("2")}});
+    key = obj.EntryKey(0);
+    EXPECT_EQ(key.AsString().data(), obj.Entries()[0].first.data());
+    EXPECT_TRUE(key.RawEquals(str("a key long enough to need the heap")));
+    EXPECT_EQ(key.Hash(), str("a key long enough to need the heap").Hash());
+    EXPECT_TRUE(obj.EntryKey(2).IsNull());
+  }
+  // The key keeps the entries it points into alive.
+  EXPECT_EQ(key.AsString(), "a key long enough to need the heap");
+  EXPECT_TRUE(Value::ListVal({str("a")}).EntryKey(0).IsNull());
+  EXPECT_TRUE(Value::Unknown(Type::Map(Type::String())).EntryKey(0).IsNull());
+}
+
 TEST(ValueSharing, SmallIntegersNeedNoHeap) {
   // Integers below 2^53 are inline: equal values of any precision compare
   // equal and hash alike, and arithmetic on them stays exact.
