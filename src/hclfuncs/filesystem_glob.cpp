@@ -1,7 +1,9 @@
 // The glob walk: literal prefixes looked up directly, "**" depth first, components matched rune by rune.
 #include "hclfuncs/filesystem_glob.h"
 
+#include <cstdint>
 #include <span>
+#include <utility>
 
 #include "hclfuncs/base_functions.h"
 #include "platform/file_info.h"
@@ -70,7 +72,13 @@ enum class Match { No, Yes, Bad };
 
 class ComponentMatcher {
  public:
-  explicit ComponentMatcher(size_t maxSteps) : maxSteps_(maxSteps) {}
+  ComponentMatcher(size_t maxStepsPerName, size_t maxSteps) : maxStepsPerName_(maxStepsPerName), maxSteps_(maxSteps) {}
+
+  // Whether `name` matches `pattern`, starting the per-name count afresh.
+  Match MatchName(std::string_view pattern, std::string_view name) {
+    nameSteps_ = 0;
+    return Run(pattern, name);
+  }
 
   Match Run(std::string_view pattern, std::string_view s) {
     if (!step(1)) return Match::No;
@@ -182,11 +190,14 @@ class ComponentMatcher {
 
   bool step(size_t n) {
     steps_ += n;
-    if (steps_ > maxSteps_) exhausted_ = true;
+    nameSteps_ += n;
+    if (steps_ > maxSteps_ || nameSteps_ > maxStepsPerName_) exhausted_ = true;
     return !exhausted_;
   }
 
+  size_t maxStepsPerName_;
   size_t maxSteps_;
+  size_t nameSteps_ = 0;
   size_t steps_ = 0;
   bool exhausted_ = false;
 };
@@ -206,7 +217,8 @@ bool hasMeta(std::string_view component) { return component.find_first_of("*?[{\
 
 class Walker {
  public:
-  explicit Walker(const GlobLimits& limits) : limits_(limits), matcher_(limits.max_match_steps) {}
+  explicit Walker(const GlobLimits& limits)
+      : limits_(limits), matcher_(limits.max_steps_per_name, limits.max_match_steps) {}
 
   // One level of the walk from `basedir`. Returns whether a malformed
   // component was met, following the reference's bookkeeping: a later
@@ -233,6 +245,7 @@ class Walker {
       if (!fi.ok) return false;
     }
     if (fi.kind != platform::FileKind::Directory) return false;
+    AncestorScope ancestor(ancestors_, fi);
 
     platform::DirListing listing = platform::ListDirectory(basedir, remainingEntries());
     if (!listing.ok) return false;
@@ -257,6 +270,11 @@ class Walker {
           }
           platform::FileInfo target = platform::StatPath(path);
           if (!target.ok) continue;
+          // A link back to a directory the walk is inside would repeat it
+          // level after level (the reference goes on until the system
+          // refuses to resolve the path, and with two such links that
+          // takes longer than anyone waits); such a link is not followed.
+          if (target.kind == platform::FileKind::Directory && isAncestor(target)) continue;
           kind = target.kind;
         }
         if (kind == platform::FileKind::Directory) {
@@ -273,9 +291,9 @@ class Walker {
 
     for (const platform::DirEntry& entry : listing.entries) {
       if (stopped()) return false;
-      Match r = matcher_.Run(components[patIdx], entry.name);
+      Match r = matcher_.MatchName(components[patIdx], entry.name);
       if (matcher_.exhausted()) {
-        limitError_ = "the pattern takes more than " + std::to_string(limits_.max_match_steps) + " steps to match";
+        limitError_ = "the pattern takes too many steps to match against the names found";
         return false;
       }
       bad = r == Match::Bad;
@@ -295,6 +313,30 @@ class Walker {
   const std::string& limitError() const { return limitError_; }
 
  private:
+  using FileId = std::pair<uint64_t, uint64_t>;
+
+  // Keeps a directory on the list of those the walk is inside while it is listed.
+  class AncestorScope {
+   public:
+    AncestorScope(std::vector<FileId>& stack, const platform::FileInfo& dir) : stack_(stack) {
+      stack_.emplace_back(dir.device, dir.inode);
+    }
+    ~AncestorScope() { stack_.pop_back(); }
+    AncestorScope(const AncestorScope&) = delete;
+    AncestorScope& operator=(const AncestorScope&) = delete;
+
+   private:
+    std::vector<FileId>& stack_;
+  };
+
+  bool isAncestor(const platform::FileInfo& dir) const {
+    if (dir.device == 0 && dir.inode == 0) return false;
+    for (const FileId& id : ancestors_) {
+      if (id.first == dir.device && id.second == dir.inode) return true;
+    }
+    return false;
+  }
+
   bool stopped() const { return !limitError_.empty(); }
   size_t remainingEntries() const { return limits_.max_entries - entries_; }
   bool count(size_t n) {
@@ -307,6 +349,7 @@ class Walker {
 
   GlobLimits limits_;
   ComponentMatcher matcher_;
+  std::vector<FileId> ancestors_;
   size_t entries_ = 0;
   std::string limitError_;
 };
@@ -334,8 +377,9 @@ GlobOutcome Glob(std::string_view pattern, const GlobLimits& limits) {
 }
 
 std::optional<bool> MatchGlobComponent(std::string_view pattern, std::string_view name) {
-  ComponentMatcher matcher(GlobLimits{}.max_match_steps);
-  Match m = matcher.Run(pattern, name);
+  const GlobLimits limits;
+  ComponentMatcher matcher(limits.max_steps_per_name, limits.max_match_steps);
+  Match m = matcher.MatchName(pattern, name);
   if (m == Match::Bad || matcher.exhausted()) return std::nullopt;
   return m == Match::Yes;
 }

@@ -79,6 +79,8 @@ FileInfo query(const std::string& path, bool follow) {
   info.ok = true;
   info.kind = kindOfMode(st.st_mode);
   info.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
+  info.device = static_cast<uint64_t>(st.st_dev);
+  info.inode = static_cast<uint64_t>(st.st_ino);
   return info;
 }
 

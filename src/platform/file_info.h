@@ -19,6 +19,10 @@ struct FileInfo {
   // The low twelve bits of a POSIX mode: rwx for owner, group and others,
   // plus set-user-id (04000), set-group-id (02000) and sticky (01000).
   unsigned permissions = 0;
+  // Which file this is: equal (device, inode) pairs name the same file
+  // whatever the path. Both 0 where the system does not tell.
+  uint64_t device = 0;
+  uint64_t inode = 0;
   std::string error;
 };
 

@@ -93,6 +93,10 @@ FileReadFailure StreamFile(const std::string& path, const std::function<void(std
     return failure(FileReadFailure::Kind::Read,
                    "read " + path + (S_ISDIR(st.st_mode) ? ": is a directory" : ": not a regular file"));
   }
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return tooLarge(path, maxBytes);
+  }
   char buf[65536];
   uint64_t total = 0;
   for (;;) {
