@@ -21,8 +21,7 @@ std::optional<std::string> ExpandHome(std::string_view path, std::string* error)
     *error = "blank output when reading home directory";
     return std::nullopt;
   }
-  std::string joined = platform::Join(*home, path.substr(1));
-  return joined;
+  return platform::Join(*home, path.substr(1));
 }
 
 std::optional<std::string> ResolveFilePath(std::string_view base, std::string_view path, std::string* error) {
