@@ -254,44 +254,63 @@ class Walker {
       return false;
     }
 
-    bool bad = false;
-    bool last = patIdx + 1 >= components.size();
-    if (components[patIdx] == "**") {
-      // Zero or more directories: descend into every directory (links to
-      // directories too) with the "**" still in front.
-      for (const platform::DirEntry& entry : listing.entries) {
-        if (stopped()) return false;
-        std::string path = platform::Join(basedir, entry.name);
-        platform::FileKind kind = entry.kind;
-        if (kind == platform::FileKind::Symlink) {
-          if (!count(1)) {
-            entryLimitReached();
-            return false;
-          }
-          platform::FileInfo target = platform::StatPath(path);
-          if (!target.ok) continue;
-          // A link back to a directory the walk is inside would repeat it
-          // level after level (the reference goes on until the system
-          // refuses to resolve the path, and with two such links that
-          // takes longer than anyone waits); such a link is not followed.
-          if (target.kind == platform::FileKind::Directory && isAncestor(target)) continue;
-          kind = target.kind;
-        }
-        if (kind == platform::FileKind::Directory) {
-          if (last) m.push_back(path);
-          bad = Walk(path, components.subspan(patIdx), depth + 1, m);
-        } else if (last) {
-          m.push_back(path);
-        }
-      }
-      if (last) return bad;
-      ++patIdx;
-      last = patIdx + 1 >= components.size();
-    }
+    std::span<const std::string_view> rest = components.subspan(patIdx);
+    if (rest[0] != "**") return matchNames(basedir, listing.entries, rest, depth, m, false);
+    bool bad = descendAll(basedir, listing.entries, rest, depth, m);
+    if (rest.size() == 1) return bad;
+    // "**" also stands for no directory at all: the next component is
+    // matched right here.
+    return matchNames(basedir, listing.entries, rest.subspan(1), depth, m, bad);
+  }
 
-    for (const platform::DirEntry& entry : listing.entries) {
+  const std::string& limitError() const { return limitError_; }
+
+ private:
+  // "**" at the front of `components`: descends into every directory entry
+  // (links to directories too) with the "**" kept in front; when it is the
+  // last component every entry is a match.
+  bool descendAll(const std::string& basedir, const std::vector<platform::DirEntry>& entries,
+                  std::span<const std::string_view> components, size_t depth, std::vector<std::string>& m) {
+    const bool last = components.size() == 1;
+    bool bad = false;
+    for (const platform::DirEntry& entry : entries) {
       if (stopped()) return false;
-      Match r = matcher_.MatchName(components[patIdx], entry.name);
+      std::string path = platform::Join(basedir, entry.name);
+      platform::FileKind kind = entry.kind;
+      if (kind == platform::FileKind::Symlink) {
+        if (!count(1)) {
+          entryLimitReached();
+          return false;
+        }
+        platform::FileInfo target = platform::StatPath(path);
+        if (!target.ok) continue;
+        // A link back to a directory the walk is inside would repeat it
+        // level after level (the reference goes on until the system
+        // refuses to resolve the path, and with two such links that
+        // takes longer than anyone waits); such a link is not followed.
+        if (target.kind == platform::FileKind::Directory && isAncestor(target)) continue;
+        kind = target.kind;
+      }
+      if (kind == platform::FileKind::Directory) {
+        if (last) m.push_back(path);
+        bad = Walk(path, components, depth + 1, m);
+      } else if (last) {
+        m.push_back(path);
+      }
+    }
+    return bad;
+  }
+
+  // The entries whose names match the first of `components`: matches when
+  // it is the last, else walked further. `bad` is what the caller found so
+  // far; a malformed component ends the loop at once.
+  bool matchNames(const std::string& basedir, const std::vector<platform::DirEntry>& entries,
+                  std::span<const std::string_view> components, size_t depth, std::vector<std::string>& m,
+                  bool bad) {
+    const bool last = components.size() == 1;
+    for (const platform::DirEntry& entry : entries) {
+      if (stopped()) return false;
+      Match r = matcher_.MatchName(components[0], entry.name);
       if (matcher_.exhausted()) {
         limitError_ = "the pattern takes too many steps to match against the names found";
         return false;
@@ -303,16 +322,13 @@ class Walker {
         if (last) {
           m.push_back(std::move(path));
         } else {
-          bad = Walk(std::move(path), components.subspan(patIdx + 1), depth + 1, m);
+          bad = Walk(std::move(path), components.subspan(1), depth + 1, m);
         }
       }
     }
     return bad;
   }
 
-  const std::string& limitError() const { return limitError_; }
-
- private:
   using FileId = std::pair<uint64_t, uint64_t>;
 
   // Keeps a directory on the list of those the walk is inside while it is listed.
