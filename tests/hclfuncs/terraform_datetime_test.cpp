@@ -22,15 +22,10 @@ TEST(TerraformDateTime, TimestampIsTheCurrentUtcSecond) {
   ASSERT_TRUE(r.diags.empty());
   std::string text(r.value.AsString());
   ASSERT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << text;
-  std::tm tm{};
-  tm.tm_year = std::stoi(text.substr(0, 4)) - 1900;
-  tm.tm_mon = std::stoi(text.substr(5, 2)) - 1;
-  tm.tm_mday = std::stoi(text.substr(8, 2));
-  tm.tm_hour = std::stoi(text.substr(11, 2));
-  tm.tm_min = std::stoi(text.substr(14, 2));
-  tm.tm_sec = std::stoi(text.substr(17, 2));
-  const auto days = std::chrono::sys_days(std::chrono::year(tm.tm_year + 1900) / (tm.tm_mon + 1) / tm.tm_mday);
-  const auto at = days + std::chrono::hours(tm.tm_hour) + std::chrono::minutes(tm.tm_min) + std::chrono::seconds(tm.tm_sec);
+  auto field = [&text](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
+  using namespace std::chrono;
+  const sys_seconds at = sys_days(year(field(0, 4)) / field(5, 2) / field(8, 2)) + hours(field(11, 2)) +
+                         minutes(field(14, 2)) + seconds(field(17, 2));
   EXPECT_GE(at, before);
   EXPECT_LE(at, after);
   // Other functions read it like any timestamp.
