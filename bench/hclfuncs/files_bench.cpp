@@ -6,6 +6,8 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "hcl/eval/eval.h"
 #include "hcl/syntax/parser.h"
@@ -16,26 +18,34 @@ namespace {
 namespace fs = std::filesystem;
 using namespace cw::hcl;
 
+// Directories made for the benchmarks, removed at exit.
+fs::path scratchDirectory(std::string_view name) {
+  static std::vector<fs::path> made;
+  static struct Cleanup {
+    ~Cleanup() {
+      std::error_code ec;
+      for (const fs::path& p : made) fs::remove_all(p, ec);
+    }
+  } cleanup;
+  std::random_device random;
+  fs::path dir = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(random()));
+  fs::create_directories(dir);
+  made.push_back(dir);
+  return dir;
+}
+
 // A tree of `files` files, 100 to a directory, the directories 10 to a
-// parent; half the files end in .txt, half in .md. Made once per size and
-// removed at exit.
+// parent; half the files end in .txt, half in .md. Made once per size.
 const fs::path& tree(int64_t files) {
   static std::map<int64_t, fs::path> made;
   auto it = made.find(files);
   if (it != made.end()) return it->second;
-  std::random_device random;
-  fs::path root = fs::temp_directory_path() / ("cw-bench-files-" + std::to_string(random()));
+  fs::path root = scratchDirectory("cw-bench-files");
   for (int64_t i = 0; i < files; ++i) {
     fs::path dir = root / ("d" + std::to_string(i / 1000)) / ("e" + std::to_string(i / 100 % 10));
     if (i % 100 == 0) fs::create_directories(dir);
     std::ofstream(dir / ("f" + std::to_string(i) + (i % 2 == 0 ? ".txt" : ".md"))) << i;
   }
-  static struct Cleanup {
-    ~Cleanup() {
-      std::error_code ec;
-      for (auto& [n, p] : made) fs::remove_all(p, ec);
-    }
-  } cleanup;
   return made.emplace(files, root).first->second;
 }
 
@@ -71,9 +81,7 @@ BENCHMARK(BM_FilesetOneDirectory)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_FileSha256(benchmark::State& state) {
   static const fs::path dir = [] {
-    std::random_device random;
-    fs::path d = fs::temp_directory_path() / ("cw-bench-hash-" + std::to_string(random()));
-    fs::create_directories(d);
+    fs::path d = scratchDirectory("cw-bench-hash");
     std::ofstream(d / "big.bin", std::ios::binary) << std::string(size_t{1} << 20, 'x');
     return d;
   }();
