@@ -4,8 +4,8 @@
 #include "config/as_value.h"
 #include "hcl/value/json.h"
 #include "platform/uri.h"
-#include "server/cw/analysis.h"
 #include "server/ast/indexed_ast.h"
+#include "server/cw/analysis.h"
 #include "server/cw/completion.h"
 #include "server/cw/definition.h"
 #include "server/cw/formatting.h"
@@ -31,7 +31,8 @@ nlohmann::ordered_json configJSON(logger::Logger& log, const Store& store) {
   if (!log.Enabled(logger::kDebug) || store.cfgAsCty.IsNull()) return nullptr;
   auto text = hcl::MarshalJSON(store.cfgAsCty);
   if (!text) return nullptr;
-  return nlohmann::ordered_json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
+  return j.is_discarded() ? nlohmann::ordered_json(nullptr) : j;
 }
 
 }  // namespace
