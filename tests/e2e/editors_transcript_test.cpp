@@ -205,7 +205,18 @@ TEST_F(EditorSession, EveryAnswerCountsInTheClientsEncoding) {
     } else {
       EXPECT_FALSE(caps.contains("positionEncoding")) << caps.dump();
     }
-    EXPECT_EQ(open(kUri, kUnit)["params"]["diagnostics"], Json::array());
+    // The unit is evaluated: its top-level names are not arguments a unit accepts.
+    Json expected = Json::array();
+    for (int line = 3; line <= 6; ++line) {
+      const std::string name(1, static_cast<char>('a' + line - 3));
+      expected.push_back({{"range", {{"start", {{"line", line}, {"character", 0}}},
+                                     {"end", {{"line", line}, {"character", 1}}}}},
+                          {"severity", 1},
+                          {"source", "HCL"},
+                          {"message", "Unsupported argument: An argument named \"" + name +
+                                          "\" is not expected here."}});
+    }
+    EXPECT_EQ(open(kUri, kUnit)["params"]["diagnostics"], expected);
 
     // Prepare-rename on the use of the local on each non-ASCII line covers the name exactly.
     for (int line = 3; line <= 6; ++line) {

@@ -1,6 +1,9 @@
 // The hover target from the cursor word.
 #include "server/cw/hover.h"
 
+#include "config/as_value.h"
+#include "config/model.h"
+#include "hcl/value/operations.h"
 #include "server/cw/rename.h"
 #include "server/cw/text.h"
 
@@ -27,6 +30,20 @@ std::pair<std::string, std::string> GetHoverTargetWithContext(logger::Logger& lo
     return {local, std::string(kContextLocal)};
   }
   return {word, std::string(kContextNull)};
+}
+
+std::optional<std::string> RenderLocalHover(const Store& store, const std::string& name) {
+  if (name.empty() || store.cfg == nullptr || !store.cfg->Locals ||
+      !store.cfg->Locals->contains(name) || store.cfgAsCty.IsNull()) {
+    return std::nullopt;
+  }
+  hcl::ValueResult locals = hcl::GetAttr(store.cfgAsCty, "locals");
+  if (!locals) return std::nullopt;
+  hcl::ValueResult value = hcl::GetAttr(locals.value(), name);
+  if (!value) return std::nullopt;
+  auto [text, err] = config::RenderAttributeHCL(name, value.value());
+  if (err) return std::nullopt;
+  return WrapAsHCLCodeFence(text);
 }
 
 }  // namespace cw::server

@@ -1,8 +1,7 @@
-// Hover: the evaluated value of the local under the cursor. Documents carry no
-// evaluated configuration yet, so every hover answers empty contents; the
-// cursor analysis is in place for when they do.
+// Hover: the evaluated value of the local under the cursor.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -17,5 +16,11 @@ namespace cw::server {
 std::pair<std::string, std::string> GetHoverTargetWithContext(logger::Logger& log,
                                                               const Store& store,
                                                               ast::TextPosition position);
+
+// The Markdown shown for the local `name` of a stored unit configuration: `name = <value>`
+// in an HCL code fence, the value taken from the configuration's value form. nullopt when
+// the local did not evaluate (absent from the configuration's locals, no value form, or a
+// value the HCL writer cannot render).
+std::optional<std::string> RenderLocalHover(const Store& store, const std::string& name);
 
 }  // namespace cw::server

@@ -1,8 +1,11 @@
 // The document state: analysis of opened documents and dispatch of requests to the features.
 #include "server/cw/state.h"
 
+#include "config/as_value.h"
+#include "hcl/value/json.h"
 #include "platform/uri.h"
 #include "server/ast/indexed_ast.h"
+#include "server/cw/analysis.h"
 #include "server/cw/completion.h"
 #include "server/cw/definition.h"
 #include "server/cw/formatting.h"
@@ -20,6 +23,16 @@ ast::TextPosition toText(lsp::Position p) { return ast::TextPosition{p.line, p.c
 lsp::Position toProtocol(ast::TextPosition p) { return lsp::Position{p.line, p.byte}; }
 lsp::Range toProtocol(const ast::TextRange& r) {
   return lsp::Range{toProtocol(r.start), toProtocol(r.end)};
+}
+
+// The stored configuration as the debug log shows it: its value form as JSON, or null when
+// there is none.
+nlohmann::ordered_json configJSON(logger::Logger& log, const Store& store) {
+  if (!log.Enabled(logger::kDebug) || store.cfgAsCty.IsNull()) return nullptr;
+  auto text = hcl::MarshalJSON(store.cfgAsCty);
+  if (!text) return nullptr;
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
+  return j.is_discarded() ? nlohmann::ordered_json(nullptr) : j;
 }
 
 }  // namespace
@@ -68,9 +81,20 @@ std::vector<lsp::Diagnostic> State::updateState(logger::Logger& log, const std::
   store.ast = ast::ParseHCLFile(*fileName, text).ast;
   store.document = text;
   store.uri = uri;
-  // Unit and stack evaluation joins here once the configuration library exists; until then
-  // every kind publishes an empty list, as values files and unknown files always do.
+  // Only unit files are evaluated; stack files join when stack evaluation exists. Values
+  // files and unknown files publish an empty list, syntax errors included.
   std::vector<lsp::Diagnostic> diagnostics;
+  if (store.fileType == FileType::Unit) {
+    UnitAnalysis unit = ParseCopperwickBuffer(config::CallContext{}, log, *fileName, text);
+    if (unit.config != nullptr) {
+      // A configuration whose value form fails to build keeps the null value, silently.
+      auto [value, err] = config::CopperwickConfigAsCty(*unit.config);
+      if (!err) store.cfgAsCty = std::move(value);
+    }
+    store.cfg = std::move(unit.config);
+    log.Debug("Config", "uri", uri, "config", configJSON(log, store));
+    diagnostics = std::move(unit.diagnostics);
+  }
   const Store& stored = configs_[*fileName] = std::move(store);
   const lsp::TextPositions client = positions(stored);
   for (lsp::Diagnostic& d : diagnostics) d.range = client.ToClient(d.range);
@@ -85,11 +109,13 @@ lsp::HoverResponse State::Hover(logger::Logger& log, const lsp::RequestId& id,
   const lsp::Position pos = positions(*store).ToServer(clientPos);
   log.Debug("Hovering over character", "uri", uri, "position", pos);
   if (store->fileType != FileType::Unit) return empty;
-  // The evaluated configuration is not part of the store yet.
-  log.Debug("Config", "uri", uri, "config", std::optional<std::string>());
+  log.Debug("Config", "uri", uri, "config", configJSON(log, *store));
   auto [word, context] = GetHoverTargetWithContext(log, *store, toText(pos));
   log.Debug("Hovering with context", "word", word, "context", context);
-  return empty;
+  if (context != kContextLocal) return empty;
+  std::optional<std::string> markdown = RenderLocalHover(*store, word);
+  if (!markdown) return empty;
+  return {lsp::ResponseTo(id), lsp::HoverResult{lsp::MarkupContent{"markdown", std::move(*markdown)}}};
 }
 
 lsp::DefinitionResponse State::Definition(logger::Logger& log, const lsp::RequestId& id,

@@ -7,8 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hcl/value/value.h"
+
 namespace cw::ast {
 class IndexedAST;
+}
+
+namespace cw::config {
+struct CopperwickConfig;
 }
 
 namespace cw::server {
@@ -28,12 +34,16 @@ FileType DetectFileType(std::string_view fileName);
 // One analysed document. A Store is built whole by one analysis and never
 // changed afterwards; the next analysis of the same file replaces it.
 //
-// The evaluated configuration records (unit and stack) and the
-// configuration's value form join this record when the configuration
-// library is available; until then no kind carries them.
+// Stack configurations are not evaluated yet, so only unit files carry a
+// configuration.
 struct Store {
   // Always present after an analysis, also for text with syntax errors.
   std::shared_ptr<const ast::IndexedAST> ast;
+  // Unit files only: whatever the evaluation returned, possibly nothing.
+  std::shared_ptr<const config::CopperwickConfig> cfg;
+  // The value form of `cfg`; null when there is no configuration, its conversion failed, or
+  // the document is of another kind.
+  hcl::Value cfgAsCty;
   // The full text as last received.
   std::string document;
   // The URI the client named the document by when it sent that text; answers about the
@@ -42,7 +52,8 @@ struct Store {
   FileType fileType = FileType::Unknown;
 };
 
-// The JSON form written to the log: the text, the kind, and whether a tree is present.
+// The JSON form written to the log: the text, the kind, whether a tree and a configuration
+// are present.
 void to_json(nlohmann::ordered_json& j, const Store& store);
 
 // Whether the symbol features (definition of locals, references, rename)

@@ -11,14 +11,14 @@ namespace {
 TEST(StateTest, StoresEveryKindUnderItsFileName) {
   CapturedLog log;
   State state;
-  EXPECT_TRUE(state.OpenDocument(log.get(), "file:///w/u/copperwick.hcl", "a = 1\n").empty());
+  EXPECT_TRUE(state.OpenDocument(log.get(), "file:///w/u/copperwick.hcl", "inputs = {}\n").empty());
   EXPECT_TRUE(state.OpenDocument(log.get(), "file:///w/copperwick.values.hcl", "x = {\n").empty());
   EXPECT_TRUE(state.OpenDocument(log.get(), "file:///w/s/copperwick.stack.hcl", "").empty());
 
   const Store* unit = state.Find("file:///w/u/copperwick.hcl");
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->fileType, FileType::Unit);
-  EXPECT_EQ(unit->document, "a = 1\n");
+  EXPECT_EQ(unit->document, "inputs = {}\n");
   // A values file with a syntax error publishes nothing but keeps its text and kind.
   const Store* values = state.Find("file:///w/copperwick.values.hcl");
   ASSERT_NE(values, nullptr);
@@ -28,7 +28,7 @@ TEST(StateTest, StoresEveryKindUnderItsFileName) {
   auto opening = log.With("Opening document");
   ASSERT_EQ(opening.size(), 3u);
   EXPECT_EQ(opening[0]["uri"], "file:///w/u/copperwick.hcl");
-  EXPECT_EQ(opening[0]["text"], "a = 1\n");
+  EXPECT_EQ(opening[0]["text"], "inputs = {}\n");
   EXPECT_EQ(opening[0]["level"], "DEBUG");
 }
 
