@@ -89,7 +89,7 @@ class EvaluationTranscript : public testing::Test {
 };
 
 TEST_F(EvaluationTranscript, BrokenCallHoverAndTheirChanges) {
-  // Only the broken call is published, once for each of the two evaluations of the locals
+  // Only the broken call is published, and once, although the locals are evaluated twice
   // (for the role options and for the whole file); the uses of the locals it kept from
   // evaluating are not.
   const Json call = {
@@ -97,7 +97,7 @@ TEST_F(EvaluationTranscript, BrokenCallHoverAndTheirChanges) {
       {"severity", 1},
       {"source", "HCL"},
       {"message", "Call to unknown function: There is no function named \"nope\". Did you mean \"one\"?"}};
-  EXPECT_EQ(publish("textDocument/didOpen", kBroken, 1), Json::array({call, call}));
+  EXPECT_EQ(publish("textDocument/didOpen", kBroken, 1), Json::array({call}));
 
   // The failed pass stops the locals: those of the first pass keep their values, the
   // others have none to show.

@@ -167,9 +167,8 @@ TEST(Neovim, BrokenCallIsShownInTheBufferAndHoverShowsTheValue) {
                                            "}\n"
                                            "inputs = { stage = local.env }\n";
   const std::string call = "2:9 HCL Call to unknown function: There is no function named \"nope\". Did you mean \"one\"?";
-  // Published once for each of the two evaluations of the locals.
-  EXPECT_EQ(runNeovim(dir, unit, kDiagnosticsAndHoverScript),
-            call + "\n" + call + "\n```hcl\nenv = \"prod\"\n```");
+  // Shown once, although the locals are evaluated twice.
+  EXPECT_EQ(runNeovim(dir, unit, kDiagnosticsAndHoverScript), call + "\n```hcl\nenv = \"prod\"\n```");
   fs::remove_all(dir);
 }
 

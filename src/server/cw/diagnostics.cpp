@@ -1,6 +1,7 @@
 // Filtering of evaluation diagnostics and their conversion into protocol diagnostics.
 #include "server/cw/diagnostics.h"
 
+#include <unordered_set>
 #include <array>
 
 #include <nlohmann/json.hpp>
@@ -99,13 +100,36 @@ bool IsUnresolvableAttributeDiag(const hcl::Diagnostic& d, std::string_view text
   return false;
 }
 
+namespace {
+
+// Everything that tells two diagnostics apart for the editor.
+std::string diagnosticKey(const hcl::Diagnostic& d) {
+  auto range = [](const std::optional<hcl::Range>& r) {
+    if (!r) return std::string("-");
+    return r->Filename() + ":" + std::to_string(r->start.byte) + "-" + std::to_string(r->end.byte);
+  };
+  std::string key = std::to_string(static_cast<int>(d.severity));
+  key.append(1, '\0').append(d.summary).append(1, '\0').append(d.detail).append(1, '\0');
+  key.append(range(d.subject)).append(1, '\0').append(range(d.context));
+  return key;
+}
+
+}  // namespace
+
 std::vector<hcl::Diagnostic> FilterHCLDiags(logger::Logger& log,
                                             const std::vector<hcl::Diagnostic>& diagnostics,
                                             const std::string& fileName, std::string_view text) {
   std::vector<hcl::Diagnostic> kept;
+  // The library evaluates some parts of a unit twice (the role options read
+  // the locals before the whole file is decoded), so the same problem can
+  // arrive twice; the editor should show it once.
+  std::unordered_set<std::string> seen;
+  auto keep = [&](const hcl::Diagnostic& d) {
+    if (seen.insert(diagnosticKey(d)).second) kept.push_back(d);
+  };
   for (const hcl::Diagnostic& d : diagnostics) {
     if (!d.subject) {
-      kept.push_back(d);
+      keep(d);
       continue;
     }
     const bool debug = log.Enabled(logger::kDebug);
@@ -118,7 +142,7 @@ std::vector<hcl::Diagnostic> FilterHCLDiags(logger::Logger& log,
     } else if (IsUnresolvableAttributeDiag(d, text)) {
       log.Debug("Filtering unresolvable attribute diag", "diag", shown, "filename", fileName);
     } else if (d.subject->Filename() == fileName) {
-      kept.push_back(d);
+      keep(d);
     }
   }
   return kept;

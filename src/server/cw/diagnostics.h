@@ -13,7 +13,7 @@
 namespace cw::server {
 
 // The diagnostics worth publishing for the document `fileName` with text `text`, in the
-// order received. Kept: those without a subject, and those located in `fileName` (exact
+// order received, each distinct diagnostic once. Kept: those without a subject, and those located in `fileName` (exact
 // byte comparison) that are none of: a missing `outputs` of a dependency (outputs are
 // never fetched while editing), a failed parent-folder search, or a `values.NAME` /
 // `local.NAME` reference the library could not resolve. Dropped: everything located in

@@ -165,3 +165,26 @@ TEST(StateDiagnosticsTest, LibraryLogFollowsTheServersLevel) {
 
 }  // namespace
 }  // namespace cw::server
+
+namespace cw::server {
+namespace {
+
+// The library reads a unit's locals twice (role options, then the whole
+// file), so the same problem arrives twice; the editor gets it once, while
+// problems that differ only in place stay apart.
+TEST(FilterHCLDiags, RepeatedDiagnosticIsPublishedOnce) {
+  auto at = [](int32_t from, int32_t to) {
+    return hcl::Range{hcl::FileName::Intern("/u/copperwick.hcl"), {1, from + 1, from}, {1, to + 1, to}};
+  };
+  hcl::Diagnostic call{hcl::Severity::Error, "Call to unknown function", "There is no function named \"nope\".",
+                       at(4, 8), std::nullopt};
+  hcl::Diagnostic elsewhere = call;
+  elsewhere.subject = at(10, 14);
+  CapturedLog log;
+  auto kept = FilterHCLDiags(log.get(), {call, call, elsewhere, call}, "/u/copperwick.hcl", "a = nope(1) + nope(2)\n");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1].subject->start.byte, 10);
+}
+
+}  // namespace
+}  // namespace cw::server
