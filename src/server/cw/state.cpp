@@ -27,12 +27,12 @@ lsp::Range toProtocol(const ast::TextRange& r) {
 
 // The stored configuration as the debug log shows it: its value form as JSON, or null when
 // there is none.
+// The configuration as its debug text form. Not the whole value form: locals
+// and inputs may hold values a unit marked sensitive, or read from files,
+// and a log file must not keep them in the clear.
 nlohmann::ordered_json configJSON(logger::Logger& log, const Store& store) {
-  if (!log.Enabled(logger::kDebug) || store.cfgAsCty.IsNull()) return nullptr;
-  auto text = hcl::MarshalJSON(store.cfgAsCty);
-  if (!text) return nullptr;
-  nlohmann::ordered_json j = nlohmann::ordered_json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
-  return j.is_discarded() ? nlohmann::ordered_json(nullptr) : j;
+  if (!log.Enabled(logger::kDebug) || !store.cfg) return nullptr;
+  return store.cfg->String();
 }
 
 }  // namespace

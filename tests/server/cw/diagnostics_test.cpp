@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "server/cw/state.h"
 #include "store_fixture.h"
 #include "test_log.h"
@@ -184,6 +187,28 @@ TEST(FilterHCLDiags, RepeatedDiagnosticIsPublishedOnce) {
   auto kept = FilterHCLDiags(log.get(), {call, call, elsewhere, call}, "/u/copperwick.hcl", "a = nope(1) + nope(2)\n");
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[1].subject->start.byte, 10);
+}
+
+}  // namespace
+}  // namespace cw::server
+
+namespace cw::server {
+namespace {
+
+// A unit may read a secret from a file and mark it sensitive; the debug log
+// of its evaluation must not keep it.
+TEST(StateDiagnosticsTest, DebugLogKeepsNoEvaluatedSecret) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cw-secret-log-test";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "secret.txt") << "hunter2-from-file";
+  CapturedLog log(logger::kDebug);
+  State state;
+  const std::string uri = "file://" + (dir / "copperwick.hcl").string();
+  state.OpenDocument(log.get(), uri,
+                     "locals {\n  pw = sensitive(file(\"secret.txt\"))\n}\ninputs = {\n  password = local.pw\n}\n");
+  ASSERT_FALSE(log.With("Config").empty());
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("hunter2-from-file"), std::string::npos) << line;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ class CapturedLog {
     return out;
   }
   void Clear() { lines_.clear(); }
+  // Every record as written.
+  const std::vector<std::string>& Lines() const { return lines_; }
 
  private:
   struct MemorySink : logger::Sink {
