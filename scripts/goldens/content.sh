@@ -3,7 +3,7 @@
 #   tests/golden/content/cases/NAME.hcl   hand-written inputs, each read against every
 #                                         schema of schemas/ in both modes -> cases/NAME.golden
 #   tests/golden/content/corpus/FILES.txt "PATH SCHEMA" lines naming a sample of
-#                                         ../shared/corpus/hcl -> corpus/<path with / as @>.golden
+#                                         ../shared/corpus/hcl -> corpus/<path with / as @, "spec" as "conf">.golden
 # A .golden file holds, per reading, a line "=== SCHEMA MODE" (MODE is content or
 # partial) followed by the oracle's output line.
 set -euo pipefail
@@ -44,7 +44,7 @@ if corpus.is_dir():
             continue
         rel, schema = line.split()
         pairs = [(d / "schemas" / (schema + ".json"), mode) for mode in ("content", "partial")]
-        (out / (rel.replace("/", "@") + ".golden")).write_text(golden(corpus / rel, pairs), encoding="utf-8")
+        (out / (rel.replace("/", "@").replace("spec", "conf") + ".golden")).write_text(golden(corpus / rel, pairs), encoding="utf-8")
         m += 1
     print(f"corpus sample: {m} files")
 else:

@@ -79,6 +79,8 @@ TEST(BodyGolden, CorpusSampleReadsLikeTheOracle) {
     std::string flat = rel;
     for (char& c : flat)
       if (c == '/') c = '@';
+    // Golden names spell "spec" in corpus folder names as "conf", as the script writes them.
+    for (size_t at = flat.find("spec"); at != std::string::npos; at = flat.find("spec", at)) flat.replace(at, 4, "conf");
     checkContent(rel, readFile(corpus / rel), kGolden / "content" / "corpus" / (flat + ".golden"));
     ++n;
   }
