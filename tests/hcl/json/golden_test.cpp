@@ -11,7 +11,7 @@
 
 #include "eval_testfuncs.h"
 #include "hcl/json/parser.h"
-#include "oracle_documents.h"
+#include "body_json.h"
 #include "oracle_json.h"
 #include "value_json.h"
 
@@ -68,12 +68,13 @@ TEST(JsonGolden, ParserDiagnosticsMatchTheOracle) {
 TEST(JsonGolden, BodyContentMatchesTheOracle) {
   size_t n = 0;
   for (const fs::path& in : inputs(kGolden / "json_content", {".content.json", ".partial.json"})) {
-    const auto schema = testing::ParseSchema(readFile(withSuffix(in, ".schema")));
-    ASSERT_TRUE(schema) << in;
+    std::string schemaError;
+    const auto schema = hcltool::ParseSchemaJson(readFile(withSuffix(in, ".schema")), &schemaError);
+    ASSERT_TRUE(schema) << in << ": " << schemaError;
     const File file = ParseFile(readFile(in), in.filename().string());
-    EXPECT_EQ(testing::ContentDocument(file, *schema, false), readFile(withSuffix(in, ".content.json")))
+    EXPECT_EQ(hcltool::ContentToOracleJson(*file.body, file.diags, *schema, false), readFile(withSuffix(in, ".content.json")))
         << in;
-    EXPECT_EQ(testing::ContentDocument(file, *schema, true), readFile(withSuffix(in, ".partial.json")))
+    EXPECT_EQ(hcltool::ContentToOracleJson(*file.body, file.diags, *schema, true), readFile(withSuffix(in, ".partial.json")))
         << in;
     ++n;
   }
@@ -94,7 +95,7 @@ TEST(JsonGolden, AttributeValuesMatchTheOracle) {
     auto type = hcltool::ParseTypeJson(*typeJson);
     ASSERT_TRUE(type.ok()) << in;
     const File file = ParseFile(readFile(in), in.filename().string());
-    EXPECT_EQ(testing::DecodeAttrsDocument(file, *type, ctx),
+    EXPECT_EQ(hcltool::DecodeAttrsToOracleJson(*file.body, file.diags, *type, ctx),
               readFile(withSuffix(in, ".decodeattrs.json")))
         << in;
     ++n;

@@ -8,7 +8,7 @@
 
 #include "eval_testfuncs.h"
 #include "hcl/json/parser.h"
-#include "oracle_documents.h"
+#include "body_json.h"
 #include "value_json.h"
 
 namespace {
@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
   const json::File file = json::ParseFile(src, argv[4]);
   if (mode == "content") {
     if (!readFile(argv[2], aux)) return 2;
-    auto schema = json::testing::ParseSchema(aux);
+    auto schema = hcltool::ParseSchemaJson(aux, &error);
     if (!schema) return 2;
-    std::cout << json::testing::ContentDocument(file, *schema, std::string(argv[3]) == "partial");
+    std::cout << hcltool::ContentToOracleJson(*file.body, file.diags, *schema, std::string(argv[3]) == "partial");
     return 0;
   }
   if (mode == "decodeattrs") {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     ctx.Variables();
     if (!hcltool::AddVariablesFromJson(aux, ctx, &error)) return 2;
     hcltool::AddFunctions(ctx);
-    std::cout << json::testing::DecodeAttrsDocument(file, *type, ctx);
+    std::cout << hcltool::DecodeAttrsToOracleJson(*file.body, file.diags, *type, ctx);
     return 0;
   }
   return 2;
