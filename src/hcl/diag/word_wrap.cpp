@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "support/text.h"
+
 namespace cw::hcl {
 
 namespace {
@@ -40,24 +42,6 @@ int32_t decodeRune(std::string_view s, size_t i, size_t& len) {
   return cp;
 }
 
-void appendRune(std::string& out, int32_t cp) {
-  auto u = static_cast<uint32_t>(cp);
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
 
 // Unicode white space (the Z categories' spaces plus the ASCII and C1
 // controls that separate words).
@@ -78,7 +62,7 @@ struct Pending {
   size_t chars = 0;
 
   void Add(int32_t cp) {
-    appendRune(bytes, cp);
+    cw::AppendUTF8(bytes, static_cast<uint32_t>(cp));
     ++chars;
   }
   void MoveTo(std::string& out) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "support/text.h"
+
 namespace cw::hcl::json::detail {
 
 namespace {
@@ -29,23 +31,6 @@ size_t closingQuote(std::string_view s) {
   return i;
 }
 
-void appendRune(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
@@ -188,7 +173,7 @@ std::string DecodeString(std::string_view t) {
               cp = kReplacement;
             }
           }
-          appendRune(out, cp);
+          cw::AppendUTF8(out, static_cast<uint32_t>(cp));
           break;
         }
         default: out += e; break;  // " \ /
@@ -202,7 +187,7 @@ std::string DecodeString(std::string_view t) {
     }
     const size_t n = StrictRuneLength(s, i);
     if (n == 0) {
-      appendRune(out, kReplacement);
+      cw::AppendUTF8(out, static_cast<uint32_t>(kReplacement));
       i++;
     } else {
       out.append(s.substr(i, n));

@@ -1,13 +1,13 @@
 // Text helpers of the parser: string literal escapes, Go-style quoting, white space and grapheme clusters.
 #include <utf8proc.h>
 
-#include "support/goformat.h"
-
 #include <algorithm>
 #include <cstdio>
 
 #include "hcl/syntax/parser_internal.h"
 #include "hcl/syntax/pos.h"
+#include "support/goformat.h"
+#include "support/text.h"
 
 namespace cw::hcl::syntax {
 
@@ -126,23 +126,6 @@ bool isHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -226,7 +209,7 @@ std::string ParseStringLiteralToken(const Token& tok, Diagnostics& diags) {
             i = j;
             continue;
           }
-          appendUtf8(out, cp);
+          cw::AppendUTF8(out, static_cast<uint32_t>(cp));
           i = j;
           continue;
         }
