@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "hclfuncs/base_functions.h"
+#include "support/text.h"
 
 namespace cw::hclfuncs {
 
@@ -116,23 +117,6 @@ size_t GraphemeCount(std::string_view s) {
 
 namespace {
 
-bool goIsPrint(char32_t r) {
-  if (r == ' ') return true;
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(r))) {
-    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_MC: case UTF8PROC_CATEGORY_ME: case UTF8PROC_CATEGORY_ND:
-    case UTF8PROC_CATEGORY_NL: case UTF8PROC_CATEGORY_NO: case UTF8PROC_CATEGORY_PC:
-    case UTF8PROC_CATEGORY_PD: case UTF8PROC_CATEGORY_PS: case UTF8PROC_CATEGORY_PE:
-    case UTF8PROC_CATEGORY_PI: case UTF8PROC_CATEGORY_PF: case UTF8PROC_CATEGORY_PO:
-    case UTF8PROC_CATEGORY_SM: case UTF8PROC_CATEGORY_SC: case UTF8PROC_CATEGORY_SK:
-    case UTF8PROC_CATEGORY_SO:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void appendEscapedRune(std::string& out, char32_t r, char quote) {
   static const char* kHex = "0123456789abcdef";
   if (r == static_cast<char32_t>(quote) || r == '\\') {
@@ -140,7 +124,7 @@ void appendEscapedRune(std::string& out, char32_t r, char quote) {
     out += static_cast<char>(r);
     return;
   }
-  if (goIsPrint(r)) {
+  if (cw::IsPrintable(static_cast<int32_t>(r))) {
     AppendRune(out, r);
     return;
   }

@@ -1,7 +1,8 @@
 // The pattern formatter and the quoting of %q.
 #include "support/goformat.h"
 
-#include <utf8proc.h>
+#include "support/text.h"
+
 
 #include <cstdio>
 
@@ -25,26 +26,6 @@ int32_t decodeUtf8(std::string_view s, size_t i, size_t& len) {
     return -1;
   len = n;
   return cp;
-}
-
-// Printable as the library's quoting sees it: letters, marks, numbers,
-// punctuation, symbols and the plain blank; other spaces, controls, format
-// characters, surrogates, private use and unassigned code points print escaped.
-bool isPrintable(int32_t cp) {
-  if (cp == ' ') return true;
-  switch (utf8proc_category(cp)) {
-    case UTF8PROC_CATEGORY_ZS:
-    case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-    case UTF8PROC_CATEGORY_CC:
-    case UTF8PROC_CATEGORY_CF:
-    case UTF8PROC_CATEGORY_CS:
-    case UTF8PROC_CATEGORY_CO:
-    case UTF8PROC_CATEGORY_CN:
-      return false;
-    default:
-      return true;
-  }
 }
 
 void appendHex(std::string& out, const char* prefix, uint32_t v, int digits) {
@@ -181,7 +162,7 @@ std::string QuoteText(std::string_view s) {
     } else if (cp == '"' || cp == '\\') {
       out += '\\';
       out += static_cast<char>(cp);
-    } else if (isPrintable(cp)) {
+    } else if (IsPrintable(cp)) {
       out.append(s.substr(i, len));
     } else {
       switch (cp) {

@@ -1,5 +1,7 @@
-// ASCII case folding and UTF-8 encoding.
+// ASCII case folding, UTF-8 encoding and the printable test of quoted text.
 #include "support/text.h"
+
+#include <utf8proc.h>
 
 namespace cw {
 
@@ -12,6 +14,23 @@ bool EqualFoldASCII(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+bool IsPrintable(int32_t cp) {
+  if (cp == ' ') return true;
+  switch (utf8proc_category(cp)) {
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_CN:
+      return false;
+    default:
+      return true;
+  }
 }
 
 void AppendUTF8(std::string& out, uint32_t cp) {

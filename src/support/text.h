@@ -11,6 +11,11 @@ namespace cw {
 // (header names, URI schemes, charset and level names); other bytes compare as they are.
 bool EqualFoldASCII(std::string_view a, std::string_view b);
 
+// Printable as quoted messages treat it: letters, marks, numbers,
+// punctuation, symbols and the plain blank. Other spaces, controls, format
+// characters, surrogates, private use and unassigned code points are not.
+bool IsPrintable(int32_t cp);
+
 // Appends code point `cp` encoded as UTF-8 (one to four bytes; the caller
 // passes a valid code point).
 void AppendUTF8(std::string& out, uint32_t cp);

@@ -10,6 +10,7 @@
 #include "hcl/syntax/lexer.h"
 #include "hcl/syntax/parser.h"
 #include "hcl/write/format.h"
+#include "support/text.h"
 
 namespace cw::hcl::write {
 
@@ -21,26 +22,6 @@ int bracketChange(T t) { return internal::BracketChange(t); }
 
 bool endsLine(const WToken& t) {
   return t.type == T::Newline || (t.type == T::Comment && !t.bytes.empty() && t.bytes.back() == '\n');
-}
-
-// Printable as the reference decides it: letters, marks, numbers,
-// punctuation, symbols and the ASCII space; every other space, control,
-// format or unassigned code point is escaped.
-bool isPrintable(utf8proc_int32_t cp) {
-  if (cp == ' ') return true;
-  switch (utf8proc_category(cp)) {
-    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_MC: case UTF8PROC_CATEGORY_ME: case UTF8PROC_CATEGORY_ND:
-    case UTF8PROC_CATEGORY_NL: case UTF8PROC_CATEGORY_NO: case UTF8PROC_CATEGORY_PC:
-    case UTF8PROC_CATEGORY_PD: case UTF8PROC_CATEGORY_PS: case UTF8PROC_CATEGORY_PE:
-    case UTF8PROC_CATEGORY_PI: case UTF8PROC_CATEGORY_PF: case UTF8PROC_CATEGORY_PO:
-    case UTF8PROC_CATEGORY_SM: case UTF8PROC_CATEGORY_SC: case UTF8PROC_CATEGORY_SK:
-    case UTF8PROC_CATEGORY_SO:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // The text of a quoted string literal for s: escapes for quote, backslash and
@@ -70,7 +51,7 @@ std::string escapeQuoted(std::string_view s) {
         if (i + 1 < s.size() && s[i + 1] == '{') out += static_cast<char>(cp);
         break;
       default:
-        if (!isPrintable(cp)) {
+        if (!cw::IsPrintable(cp)) {
           char buf[16];
           if (cp < 0x10000) {
             std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
