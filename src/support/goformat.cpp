@@ -1,10 +1,9 @@
 // The pattern formatter and the quoting of %q.
 #include "support/goformat.h"
 
-#include "support/text.h"
-
-
 #include <cstdio>
+
+#include "support/text.h"
 
 namespace cw {
 namespace {
