@@ -8,6 +8,7 @@
 #include "config/config_caches.h"
 #include "config/config_file.h"
 #include "config/errors.h"
+#include "config/includes.h"
 #include "config/unit_conversion.h"
 #include "config/unit_stages.h"
 #include "platform/file_status.h"
@@ -266,7 +267,7 @@ ConfigResult PartialParseConfig(const CallContext& call, const ParsingContext& p
 
   const bool nestedInclude = baseErr.Is<TooManyLevelsOfInheritanceError>();
   if (ctx->TrackInclude && !ctx->TrackInclude->CurrentList.empty() && !nestedInclude) {
-    auto [merged, mergeErr] = mergeIncludes(call, *ctx, logger, config, true);
+    auto [merged, mergeErr] = handleInclude(call, *ctx, logger, config, true);
     errs.Append(mergeErr);
     if (merged) {
       merged->ProcessedIncludes = ctx->TrackInclude->CurrentMap;

@@ -5,7 +5,9 @@
 
 #include "config/analysis_budget.h"
 #include "config/config_caches.h"
+#include "config/dependencies.h"
 #include "config/errors.h"
+#include "config/includes.h"
 #include "config/locals.h"
 #include "config/partial.h"
 #include "config/unit_conversion.h"
@@ -131,7 +133,7 @@ ConfigResult ParseConfig(const CallContext& call, const ParsingContext& pctx, co
   }
 
   if (!ctx->DecodedDependencies) {
-    auto [deps, depsErr] = dependencyValue(call, *ctx, logger, *file);
+    auto [deps, depsErr] = decodeAndRetrieveOutputs(call, *ctx, logger, *file);
     errs.Append(depsErr);
     if (depsErr && ctx->SkipOutput && !deps) deps = std::make_shared<const hcl::Value>(hcl::Value::DynamicVal());
     ctx->DecodedDependencies = deps;
@@ -148,7 +150,7 @@ ConfigResult ParseConfig(const CallContext& call, const ParsingContext& pctx, co
   if (!config) return {nullptr, errs.ErrorOrNil()};
 
   if (!ctx->TrackInclude) return {config, errs.ErrorOrNil()};
-  auto [merged, mergeErr] = mergeIncludes(call, *ctx, logger, config, false);
+  auto [merged, mergeErr] = handleInclude(call, *ctx, logger, config, false);
   if (mergeErr) {
     errs.Append(mergeErr);
     return {config, errs.ErrorOrNil()};

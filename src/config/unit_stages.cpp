@@ -107,21 +107,4 @@ std::pair<std::shared_ptr<TrackInclude>, Error> trackIncludes(const ParsingConte
   return {track, {}};
 }
 
-std::pair<std::shared_ptr<const hcl::Value>, Error> dependencyValue(const CallContext&, const ParsingContext&,
-                                                                    const cwlog::Logger&, hclparse::File& file) {
-  hcl::BodySchema schema;
-  schema.blocks.push_back({"dependency", {"name"}});
-  hcl::PartialContentResult read = file.body()->PartialContent(schema);
-  bool hasBlocks = false;
-  for (const hcl::Block& b : read.content.blocks) hasBlocks = hasBlocks || b.type == "dependency";
-  return {std::make_shared<const hcl::Value>(hasBlocks ? hcl::Value::DynamicVal() : hcl::Value::EmptyObjectVal()),
-          {}};
-}
-
-std::pair<std::shared_ptr<CopperwickConfig>, Error> mergeIncludes(const CallContext&, const ParsingContext&,
-                                                                  const cwlog::Logger&,
-                                                                  std::shared_ptr<CopperwickConfig> config, bool) {
-  return {std::move(config), {}};
-}
-
 }  // namespace cw::config

@@ -1,4 +1,4 @@
-// The stages of the unit pipeline that the values file, feature flags, includes and dependency blocks hook into, each doing today what it does for a file without them.
+// The stages of the unit pipeline for the values file, feature flags and include tracking.
 #pragma once
 
 #include <memory>
@@ -40,22 +40,5 @@ std::pair<hcl::Value, Error> featureFlagsValue(const ParsingContext& pctx, const
 std::pair<std::shared_ptr<TrackInclude>, Error> trackIncludes(const ParsingContext& pctx,
                                                               const IncludeConfigs& includes,
                                                               std::shared_ptr<const IncludeConfig> includeFromChild);
-
-// The value of `dependency` for the file: the empty object when it has no
-// `dependency` blocks. Files with such blocks get the unknown value of
-// dynamic type, as a failed resolution without outputs does, so that every
-// use of a dependency's outputs evaluates to unknown instead of failing.
-std::pair<std::shared_ptr<const hcl::Value>, Error> dependencyValue(const CallContext& call,
-                                                                    const ParsingContext& pctx,
-                                                                    const cwlog::Logger& logger, hclparse::File& file);
-
-// `config` merged with the files its includes name (pctx.TrackInclude),
-// fully or partially parsed. A file without include blocks is returned as
-// it is; the included files are not read yet, so a file with include
-// blocks is returned unmerged too.
-std::pair<std::shared_ptr<CopperwickConfig>, Error> mergeIncludes(const CallContext& call, const ParsingContext& pctx,
-                                                                  const cwlog::Logger& logger,
-                                                                  std::shared_ptr<CopperwickConfig> config,
-                                                                  bool isPartial);
 
 }  // namespace cw::config
