@@ -15,4 +15,6 @@ std::pair<std::shared_ptr<const hcl::Value>, Error> decodeAndRetrieveOutputs(con
           {}};
 }
 
+Error setRenderedOutputs(Dependency&, const CallContext&, const ParsingContext&, const cwlog::Logger&) { return {}; }
+
 }  // namespace cw::config

@@ -21,4 +21,10 @@ std::pair<std::shared_ptr<const hcl::Value>, Error> decodeAndRetrieveOutputs(con
                                                                              const cwlog::Logger& logger,
                                                                              hclparse::File& file);
 
+// Decides the outputs of one dependency into its RenderedOutputs: under
+// SkipOutput its mocks when they apply, else nothing. Also used by
+// read_copperwick_config on the blocks of the configuration it read.
+Error setRenderedOutputs(Dependency& dependency, const CallContext& call, const ParsingContext& pctx,
+                         const cwlog::Logger& logger);
+
 }  // namespace cw::config
