@@ -1,6 +1,5 @@
-// Go to definition: from `local.<name>` to the name in its `locals` block.
-// Include and dependency targets are recognised; following them needs the
-// evaluated configuration, which documents do not carry yet.
+// Go to definition: from an include block to the included file, from a dependency's
+// `config_path` to that unit's configuration, from `local.<name>` to the name in its `locals` block.
 #pragma once
 
 #include <optional>
@@ -32,5 +31,18 @@ std::optional<ast::TextRange> FindLocalDefinition(logger::Logger& log, const Sto
                                                   const std::string& fileName,
                                                   ast::TextPosition position,
                                                   const std::string& name);
+
+// The file that the include labelled `label` pulls in, as recorded in the document's
+// evaluated configuration; a relative path is taken from the document's directory, as the
+// configuration library resolves it. nullopt without a configuration or such an include.
+std::optional<std::string> FindIncludeTarget(logger::Logger& log, const Store& store,
+                                             const std::string& fileName, const std::string& label);
+
+// The configuration file of the first dependency named `label` in the document's evaluated
+// configuration, resolved as the configuration library resolves it (a directory names its
+// default configuration file), and only when that file exists ("Dependency does not exist"
+// is logged otherwise). A `config_path` that is not a known text has nothing to follow.
+std::optional<std::string> FindDependencyTarget(logger::Logger& log, const Store& store,
+                                                const std::string& fileName, const std::string& label);
 
 }  // namespace cw::server

@@ -129,18 +129,21 @@ lsp::DefinitionResponse State::Definition(logger::Logger& log, const lsp::Reques
   const lsp::Position pos = client.ToServer(clientPos);
   log.Debug("Definition requested", "uri", uri, "position", pos);
   if (!CanRename(*store)) return empty;
-  auto [target, context] = GetDefinitionTargetWithContext(log, *store, toText(pos));
-  log.Debug("Definition discovered", "target", target, "context", context);
-  if (target.empty()) return empty;
+  auto [targetName, context] = GetDefinitionTargetWithContext(log, *store, toText(pos));
+  log.Debug("Definition discovered", "target", targetName, "context", context);
+  if (targetName.empty()) return empty;
   if (context == kContextInclude || context == kContextDependency) {
-    // Following an include or a dependency needs the evaluated configuration, which the
-    // store does not hold yet: the answer is the empty one.
-    log.Debug("Store content", "store", *store);
-    return empty;
+    const std::optional<std::string> target =
+        context == kContextInclude ? FindIncludeTarget(log, *store, fileName, targetName)
+                                   : FindDependencyTarget(log, *store, fileName, targetName);
+    if (!target) return empty;
+    const std::string targetURI = platform::URIFromFileName(*target);
+    log.Debug("URI of target", "URI", targetURI);
+    return {lsp::ResponseTo(id), lsp::Location{targetURI, {}}};
   }
   if (context == kContextLocal) {
     if (std::optional<ast::TextRange> range =
-            FindLocalDefinition(log, *store, fileName, toText(pos), target)) {
+            FindLocalDefinition(log, *store, fileName, toText(pos), targetName)) {
       return {lsp::ResponseTo(id), lsp::Location{store->uri, client.ToClient(toProtocol(*range))}};
     }
   }

@@ -1,9 +1,13 @@
-// Go to definition: the local branch, and the targets recognised for later.
+// Go to definition: locals in the document, included files and dependency units on disk.
 #include "server/cw/definition.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "platform/uri.h"
 
 #include "server/cw/state.h"
 #include "store_fixture.h"
@@ -69,10 +73,6 @@ TEST(DefinitionTest, JumpsFromALocalReferenceToItsName) {
        nullptr},
       {"local defined nowhere", kUnitURI, "x = local.na|me\n", nullptr},
       {"on the definition itself", kUnitURI, "locals {\n  na|me = 1\n}\n", nullptr},
-      {"include target needs the evaluated configuration", kUnitURI,
-       "include \"root\" {\n  path = \"../ro|ot.hcl\"\n}\n", nullptr},
-      {"dependency target needs the evaluated configuration", kUnitURI,
-       "dependency \"vpc\" {\n  config_path = \"../v|pc\"\n}\n", nullptr},
       {"stack file", "file:///w/copperwick.stack.hcl", "locals {\n  name = 1\n}\nx = local.na|me\n",
        nullptr},
       {"values file", "file:///w/copperwick.values.hcl",
@@ -89,6 +89,91 @@ TEST(DefinitionTest, JumpsFromALocalReferenceToItsName) {
     EXPECT_EQ(r.result.uri, c.uri) << c.name;
     EXPECT_EQ(Str(r.result.range), c.want ? c.want : Str({pos, pos})) << c.name;
   }
+}
+
+// A unit tree on disk: the document at live/copperwick.hcl includes ../root.hcl and
+// depends on units in several shapes.
+class DefinitionOnDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("cw-definition-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root_);
+    write("root.hcl", "locals {\n  region = \"eu\"\n}\n");
+    write("vpc/copperwick.hcl", "inputs = {}\n");
+    write("db/copperwick.hcl.json", "{\"inputs\": {}}\n");
+    std::filesystem::create_directories(root_ / "empty");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  void write(const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((root_ / rel).parent_path());
+    std::ofstream(root_ / rel) << text;
+  }
+  std::string uriOf(const std::string& rel) const { return platform::URIFromFileName((root_ / rel).string()); }
+
+  std::filesystem::path root_;
+};
+
+TEST_F(DefinitionOnDiskTest, FollowsIncludesAndDependencies) {
+  struct Case {
+    const char* name;
+    std::string fixture;
+    std::string want;  // URI answered at 0:0; empty: the empty answer at the cursor
+  };
+  const std::string abs = (root_ / "vpc").string();
+  const Case cases[] = {
+      {"include path", "include \"root\" {\n  path = \"../ro|ot.hcl\"\n}\n", uriOf("root.hcl")},
+      {"another attribute of the include",
+       "include \"root\" {\n  path = \"../root.hcl\"\n  ex|pose = true\n}\n", uriOf("root.hcl")},
+      {"include through a function", "include \"root\" {\n  path = find_in_par|ent_folders(\"root.hcl\")\n}\n",
+       uriOf("root.hcl")},
+      {"dependency directory", "dependency \"vpc\" {\n  config_path = \"../v|pc\"\n}\n",
+       uriOf("vpc/copperwick.hcl")},
+      {"dependency unit written in JSON", "dependency \"db\" {\n  config_path = \"../d|b\"\n}\n",
+       uriOf("db/copperwick.hcl.json")},
+      {"dependency naming the file", "dependency \"vpc\" {\n  config_path = \"../vpc/copperwick.h|cl\"\n}\n",
+       uriOf("vpc/copperwick.hcl")},
+      {"absolute dependency path", "dependency \"vpc\" {\n  config_path = \"" + abs + "|\"\n}\n",
+       uriOf("vpc/copperwick.hcl")},
+      {"missing dependency", "dependency \"gone\" {\n  config_path = \"../go|ne\"\n}\n", ""},
+      {"directory without configuration", "dependency \"e\" {\n  config_path = \"../emp|ty\"\n}\n", ""},
+      {"unknown config_path", "dependency \"u\" {\n  config_path = local.m|issing\n}\n", ""},
+      {"mock_outputs is not a target",
+       "dependency \"vpc\" {\n  config_path = \"../vpc\"\n  mock_outputs = { id = \"|x\" }\n}\n", ""},
+  };
+  const std::string docURI = uriOf("live/copperwick.hcl");
+  for (const Case& c : cases) {
+    CapturedLog log(logger::kDebug);
+    State state;
+    Fixture f = ParseFixture(c.fixture);
+    state.OpenDocument(log.get(), docURI, f.text);
+    const lsp::Position pos{f.line, f.character};
+    lsp::DefinitionResponse r = state.Definition(log.get(), 7, docURI, pos);
+    if (c.want.empty()) {
+      EXPECT_EQ(r.result.uri, docURI) << c.name;
+      EXPECT_EQ(Str(r.result.range), Str({pos, pos})) << c.name;
+    } else {
+      EXPECT_EQ(r.result.uri, c.want) << c.name;
+      EXPECT_EQ(Str(r.result.range), "0:0-0:0") << c.name;
+      ASSERT_EQ(log.With("URI of target").size(), 1u) << c.name;
+      EXPECT_EQ(log.With("URI of target")[0]["URI"], c.want) << c.name;
+    }
+  }
+}
+
+TEST_F(DefinitionOnDiskTest, AMissingDependencyIsLoggedAsAWarning) {
+  CapturedLog log(logger::kDebug);
+  State state;
+  const std::string docURI = uriOf("live/copperwick.hcl");
+  state.OpenDocument(log.get(), docURI, "dependency \"gone\" {\n  config_path = \"../gone\"\n}\n");
+  state.Definition(log.get(), 1, docURI, {1, 19});
+  auto warned = log.With("Dependency does not exist");
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_EQ(warned[0]["dependency"]["Name"], "gone");
+  EXPECT_NE(warned[0]["error"].get<std::string>().find("no such file or directory"), std::string::npos);
+  EXPECT_EQ(log.With("Dependencies").size(), 1u);
 }
 
 TEST(DefinitionTest, LogLines) {
