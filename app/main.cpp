@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dispatch.h"
+#include "platform/large_stack.h"
 #include "server/cw/state.h"
 #include "server/logger/logger.h"
 #include "server/rpc/framing.h"
@@ -70,11 +71,8 @@ std::optional<int> answerOption(int argc, char** argv) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (std::optional<int> status = answerOption(argc, argv)) return *status;
-
+// The protocol loop; every analysis runs on this thread.
+int serve() {
   // A client that closes our standard output must not kill the server: the write fails,
   // is logged, and the loop goes on until standard input ends.
   ::signal(SIGPIPE, SIG_IGN);
@@ -113,4 +111,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   return session.exitStatus.value_or(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::optional<int> status = answerOption(argc, argv)) return *status;
+  int status = 0;
+  cw::platform::RunWithStack(cw::platform::kEvaluationStackBytes, [&status] { status = serve(); });
+  return status;
 }

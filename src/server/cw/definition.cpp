@@ -105,6 +105,8 @@ std::optional<std::string> FindIncludeTarget(logger::Logger& log, const Store& s
   auto it = store.cfg->ProcessedIncludes.find(label);
   if (it == store.cfg->ProcessedIncludes.end()) return std::nullopt;
   log.Debug("Jumping to target", "include", includeJSON(it->second));
+  // An include whose path did not evaluate names no file.
+  if (it->second.Path.empty()) return std::nullopt;
   return fromDocumentDir(fileName, it->second.Path);
 }
 
