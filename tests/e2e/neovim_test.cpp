@@ -1,6 +1,7 @@
 // A real editor against the built server: headless Neovim with its built-in client opens a
 // unit file, renames a local from a line holding an emoji, applies the edit and writes the
-// buffer out; and shows the diagnostics of a broken call and the value of a local on hover.
+// buffer out; shows the diagnostics of a broken call and the value of a local on hover; and
+// jumps from an include to the included file and from a dependency to its unit.
 // Skipped when `nvim` is not installed.
 #include <gtest/gtest.h>
 
@@ -78,7 +79,8 @@ if not ok then finish('error: ' .. tostring(err)) end
 
 // Runs `script` in headless Neovim on `unit` with the built server, and returns what the
 // script wrote to its result file.
-std::string runNeovim(const fs::path& dir, const fs::path& unit, const char* script) {
+std::string runNeovim(const fs::path& dir, const fs::path& unit, const char* script,
+                      const std::string& extraEnv = "") {
   std::ofstream(dir / "script.lua") << script;
   // Neovim keeps its state and logs under these; the user's own setup stays out.
   const std::string env = "env XDG_CONFIG_HOME=" + (dir / "config").string() +
@@ -86,7 +88,7 @@ std::string runNeovim(const fs::path& dir, const fs::path& unit, const char* scr
                           " XDG_STATE_HOME=" + (dir / "state").string() +
                           " XDG_CACHE_HOME=" + (dir / "cache").string() +
                           " CW_NVIM_SERVER=" CW_SERVER_BINARY " CW_NVIM_FILE=" + unit.string() +
-                          " CW_NVIM_RESULT=" + (dir / "result").string();
+                          " CW_NVIM_RESULT=" + (dir / "result").string() + " " + extraEnv;
   const std::string command = env + " timeout 120 nvim --headless --clean -n -i NONE -c 'luafile " +
                               (dir / "script.lua").string() + "' </dev/null >" +
                               (dir / "nvim.out").string() + " 2>&1";
@@ -131,6 +133,48 @@ end)
 if not ok then finish('error: ' .. tostring(err)) end
 )lua";
 
+// Runs in Neovim: for each search text in CW_NVIM_TARGETS (separated by '|'), go back to the
+// unit, put the cursor on it, ask for the definition and jump as Neovim's own `gd` does; write
+// the file and cursor each jump landed on.
+constexpr const char* kJumpScript = R"lua(
+local server, file, result = os.getenv('CW_NVIM_SERVER'), os.getenv('CW_NVIM_FILE'), os.getenv('CW_NVIM_RESULT')
+local function finish(text)
+  local f = io.open(result, 'w')
+  f:write(text)
+  f:close()
+  vim.cmd('qa!')
+end
+local ok, err = pcall(function()
+  vim.cmd('edit ' .. vim.fn.fnameescape(file))
+  local unit = vim.api.nvim_get_current_buf()
+  local id = vim.lsp.start_client({ name = 'copperwick-ls', cmd = { server }, root_dir = vim.fn.fnamemodify(file, ':h') })
+  assert(id, 'server did not start')
+  vim.lsp.buf_attach_client(unit, id)
+  assert(vim.wait(20000, function()
+    local c = vim.lsp.get_client_by_id(id)
+    return c ~= nil and c.initialized
+  end, 20), 'server did not initialize')
+  local client = vim.lsp.get_client_by_id(id)
+  local out = {}
+  for target in string.gmatch(os.getenv('CW_NVIM_TARGETS'), '[^|]+') do
+    vim.api.nvim_set_current_buf(unit)
+    local row = vim.fn.search(target, 'w')
+    assert(row > 0, 'not in the unit: ' .. target)
+    local col = vim.api.nvim_buf_get_lines(unit, row - 1, row, false)[1]:find(target, 1, true)
+    vim.api.nvim_win_set_cursor(0, { row, col })
+    local params = vim.lsp.util.make_position_params(0, client.offset_encoding)
+    local answers = vim.lsp.buf_request_sync(unit, 'textDocument/definition', params, 20000)
+    for _, answer in pairs(answers or {}) do
+      if answer.result then vim.lsp.util.jump_to_location(answer.result, client.offset_encoding) end
+    end
+    local cursor = vim.api.nvim_win_get_cursor(0)
+    table.insert(out, string.format('%s %d:%d', vim.api.nvim_buf_get_name(0), cursor[1], cursor[2]))
+  end
+  finish(table.concat(out, '\n'))
+end)
+if not ok then finish('error: ' .. tostring(err)) end
+)lua";
+
 TEST(Neovim, RenameOnANonAsciiLineEditsTheBufferRight) {
   if (!onPath("nvim")) GTEST_SKIP() << "nvim is not installed (scripts/install-deps.sh adds it)";
   const fs::path dir = fs::temp_directory_path() / ("cw_nvim_" + std::to_string(::getpid()));
@@ -169,6 +213,28 @@ TEST(Neovim, BrokenCallIsShownInTheBufferAndHoverShowsTheValue) {
   const std::string call = "2:9 HCL Call to unknown function: There is no function named \"nope\". Did you mean \"one\"?";
   // Shown once, although the locals are evaluated twice.
   EXPECT_EQ(runNeovim(dir, unit, kDiagnosticsAndHoverScript), call + "\n```hcl\nenv = \"prod\"\n```");
+  fs::remove_all(dir);
+}
+
+TEST(Neovim, JumpsFromAnIncludeToTheRootAndFromADependencyToItsUnit) {
+  if (!onPath("nvim")) GTEST_SKIP() << "nvim is not installed (scripts/install-deps.sh adds it)";
+  const fs::path dir = fs::temp_directory_path() / ("cw_nvim_jump_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "live" / "app");
+  fs::create_directories(dir / "live" / "vpc");
+  std::ofstream(dir / "live" / "root.hcl") << "locals {\n  region = \"eu-west-1\"\n}\n";
+  std::ofstream(dir / "live" / "vpc" / "copperwick.hcl") << "inputs = {\n  cidr = \"10.0.0.0/16\"\n}\n";
+  const fs::path unit = dir / "live" / "app" / "copperwick.hcl";
+  std::ofstream(unit) << "include \"root\" {\n"
+                         "  path = find_in_parent_folders(\"root.hcl\")\n"
+                         "}\n"
+                         "dependency \"vpc\" {\n"
+                         "  config_path = \"../vpc\"\n"
+                         "}\n";
+  const std::string result =
+      runNeovim(dir, unit, kJumpScript, "CW_NVIM_TARGETS='find_in_parent_folders|../vpc'");
+  EXPECT_EQ(result, (dir / "live" / "root.hcl").string() + " 1:0\n" +
+                        (dir / "live" / "vpc" / "copperwick.hcl").string() + " 1:0");
   fs::remove_all(dir);
 }
 
