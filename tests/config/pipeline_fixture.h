@@ -8,38 +8,12 @@
 #include <vector>
 
 #include "config/call_context.h"
+#include "config/temp_tree.h"
 #include "config/parsing_context.h"
 #include "cwlog/logger.h"
 #include "hcl/diag/diagnostic.h"
 
 namespace cw::config::testing {
-
-// A directory tree removed when the fixture goes.
-class TempTree {
- public:
-  explicit TempTree(const std::string& name) {
-    root_ = std::filesystem::temp_directory_path() /
-            (name + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-  }
-  ~TempTree() { std::filesystem::remove_all(root_); }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  std::string Path(const std::string& rel = "") const { return rel.empty() ? root_.string() : (root_ / rel).string(); }
-  // Writes `text` at `rel` (directories created) and returns the full path.
-  std::string Write(const std::string& rel, const std::string& text) const {
-    std::filesystem::path p = root_ / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  void Mkdir(const std::string& rel) const { std::filesystem::create_directories(root_ / rel); }
-
- private:
-  std::filesystem::path root_;
-};
 
 // One analysis of the document at `configPath`, with the language server's
 // settings: dependency outputs skipped, command output discarded, a
