@@ -86,12 +86,13 @@ std::string writeChain(int length) {
   return writeUnits("cw-bench-chain-" + std::to_string(length), units) + "/u0/copperwick.hcl";
 }
 
-// The analysis of the head of a 200-unit chain: the cycle search reads every unit.
-void BM_Analysis_DependencyChain200(benchmark::State& state) {
-  const std::string head = writeChain(200);
+// The analysis of the head of a chain of units: the cycle search reads every unit, so
+// the time grows with the chain's length and should grow no faster.
+void BM_Analysis_DependencyChain(benchmark::State& state) {
+  const std::string head = writeChain(static_cast<int>(state.range(0)));
   runAnalysisAt(state, head, "dependency \"next\" { config_path = \"../u1\" }\ninputs = {}\n");
 }
-BENCHMARK(BM_Analysis_DependencyChain200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analysis_DependencyChain)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 // The deepest stack `work` used, measured on a thread whose stack was
 // filled with a pattern beforehand.
