@@ -56,7 +56,9 @@ std::pair<std::shared_ptr<const hcl::Value>, Error> dependencyBlocksToCtyValue(c
                                                                                const cwlog::Logger& logger,
                                                                                const std::string& parentConfigPath,
                                                                                const Dependencies& dependencies) {
-  (void)parentConfigPath;  // only the tracing of each task would name the resolved path
+  // The parent path only names the trace span of each task, and this library
+  // records no spans.
+  (void)parentConfigPath;
   SharedResult shared;
   TaskGroup tasks;
   for (const Dependency& dep : dependencies) {

@@ -212,12 +212,6 @@ TEST(DecodeAndRetrieveOutputs, Failures) {
       {"real outputs are never fetched here",
        {{"app/copperwick.hcl", R"(dependency "vpc" { config_path = "../vpc" })"}, {"vpc/copperwick.hcl", kPlainUnit}},
        false, "reading the outputs of dependency \"vpc\" is not supported"},
-      {"skipped outputs without mocks have nothing to show",
-       {{"app/copperwick.hcl", R"(dependency "vpc" {
-  config_path  = "../vpc"
-  skip_outputs = true
-})"}},
-       false, "/vpc is a dependency of <root>/app/copperwick.hcl but detected no outputs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,18 +228,41 @@ TEST(DecodeAndRetrieveOutputs, Failures) {
   }
 }
 
-TEST(DecodeAndRetrieveOutputs, DisabledDependencyWithInvalidPathIsNotAnErrorWhenFetching) {
-  TempTree tree("cw-dep-disabled");
-  const std::string app = tree.Write("app/copperwick.hcl", R"(dependency "vpc" {
+// With outputs fetched (not the server's setting), blocks that need no fetch
+// still give a value; only what was decided appears in it.
+TEST(DecodeAndRetrieveOutputs, ValueWhenOutputsWouldBeFetched) {
+  const ValueCase cases[] = {
+      {"a disabled block with an invalid path is no error", {},
+       R"(dependency "vpc" {
   config_path = ""
   enabled     = false
-})");
-  Analysis a(app);
-  a.ctx->SkipOutput = false;
-  Outcome got = dependencyValue(a, app);
-  EXPECT_FALSE(got.err) << got.err.Message();
-  // Neither outputs (no mocks) nor inputs (not read) are decided.
-  EXPECT_EQ(got.value, "{vpc={}}");
+})",
+       "{vpc={}}"},
+      {"skipped outputs without mocks are left out", {{"vpc/copperwick.hcl", kPlainUnit}},
+       R"(dependency "vpc" {
+  config_path  = "../vpc"
+  skip_outputs = true
+})",
+       "{vpc={inputs=null}}"},
+      {"skipped outputs with mocks are the mocks", {},
+       R"(dependency "vpc" {
+  config_path  = "../vpc"
+  skip_outputs = true
+  mock_outputs = { id = "x" }
+})",
+       "{vpc={outputs={id=\"x\"}}}"},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree("cw-dep-fetching");
+    for (const auto& [rel, text] : c.files) tree.Write(rel, text);
+    const std::string app = tree.Write("app/copperwick.hcl", c.app);
+    Analysis a(app);
+    a.ctx->SkipOutput = false;
+    Outcome got = dependencyValue(a, app);
+    EXPECT_FALSE(got.err) << got.err.Message();
+    EXPECT_EQ(got.value, c.want);
+  }
 }
 
 // Through the whole pipeline: a failed dependency stage leaves `dependency`
