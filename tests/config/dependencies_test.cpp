@@ -265,6 +265,28 @@ TEST(DecodeAndRetrieveOutputs, ValueWhenOutputsWouldBeFetched) {
   }
 }
 
+// Every block is its own task; none may be lost or mixed up with another.
+TEST(DependencyBlocksToCtyValue, ManyBlocksEachKeepTheirOwnOutputs) {
+  TempTree tree("cw-dep-many");
+  std::string text;
+  constexpr int kBlocks = 300;
+  for (int i = 0; i < kBlocks; ++i) {
+    const std::string n = std::to_string(i);
+    text += "dependency \"d" + n + "\" {\n  config_path = \"../d" + n + "\"\n  mock_outputs = { n = " + n + " }\n}\n";
+  }
+  const std::string app = tree.Write("app/copperwick.hcl", text);
+  Analysis a(app);
+  auto [file, parseErr] = hclparse::NewParser(a.ctx->ParserOptions)->ParseFromFile(app);
+  ASSERT_FALSE(parseErr);
+  auto [value, err] = decodeAndRetrieveOutputs(a.call, *a.ctx, a.logger, *file);
+  ASSERT_FALSE(err) << err.Message();
+  ASSERT_TRUE(value);
+  ASSERT_EQ(value->Entries().size(), static_cast<size_t>(kBlocks));
+  for (const hcl::ValueEntry& e : value->Entries()) {
+    EXPECT_EQ(show(e.second), "{inputs=?,outputs={n=" + e.first.substr(1) + "}}");
+  }
+}
+
 // Through the whole pipeline: a failed dependency stage leaves `dependency`
 // unknown, so the rest of the unit still evaluates.
 TEST(DecodeAndRetrieveOutputs, FailureLeavesTheDependencyValueUnknownInThePipeline) {
