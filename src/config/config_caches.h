@@ -52,6 +52,12 @@ class Cache {
   std::map<std::string, V> entries_;
 };
 
+// The inputs read from a dependency unit, with the block's enabled setting.
+struct DependencyInputsEntry {
+  std::optional<bool> Enabled;
+  hcl::Value Inputs;
+};
+
 // The caches that live for one run of the tool. The language server's call
 // context carries none, so each of its calls starts from empty caches.
 struct RunCaches {
@@ -60,6 +66,9 @@ struct RunCaches {
   Cache<std::shared_ptr<hclparse::File>> ParsedFiles{"configFileCache"};
   // Results of partial parses (used only when UsePartialParseConfigCache is set).
   Cache<std::shared_ptr<const CopperwickConfig>> PartialConfigs{"partialConfigCache"};
+  // What dependency blocks read from their units, by working directory and
+  // resolved unit path.
+  Cache<DependencyInputsEntry> DependencyInputs{"dependencyOutputCache"};
 };
 
 // The call's run caches, or fresh empty ones that serve this call only.

@@ -7,6 +7,7 @@
 #include "config/analysis_budget.h"
 #include "config/config_caches.h"
 #include "config/config_file.h"
+#include "config/dependencies.h"
 #include "config/errors.h"
 #include "config/includes.h"
 #include "config/unit_conversion.h"
@@ -60,8 +61,6 @@ void addPaths(CopperwickConfig& config, const std::vector<std::string>& paths) {
   }
 }
 
-bool knownString(const hcl::Value& v) { return v.IsWhollyKnown() && !v.IsNull() && v.type().IsString(); }
-
 // Decodes one section into `config`; an error stops the partial parse.
 Error decodeSection(PartialDecodeSectionType section, const ParsingContext& pctx, const cwlog::Logger& logger,
                     hclparse::File& file, const hcl::EvalContext* evalCtx, CopperwickConfig& config) {
@@ -75,21 +74,11 @@ Error decodeSection(PartialDecodeSectionType section, const ParsingContext& pctx
     case PartialDecodeSectionType::DependencyBlock: {
       CopperwickDependency d;
       if (Error e = file.Decode(d, evalCtx)) return e;
-      std::vector<std::string> paths;
-      bool anyBlock = false;
-      for (Dependency& dep : d.Dependencies) {
-        if (dep.ConfigPath.IsNull()) continue;
-        anyBlock = true;
-        if (dep.Enabled.value_or(true)) {
-          if (knownString(dep.ConfigPath)) {
-            paths.emplace_back(dep.ConfigPath.AsString());
-          } else {
-            logger.Debugf("Skipping dependency %q: ConfigPath is not a valid known string value", dep.Name);
-          }
-        }
-        config.CopperwickDependencies.push_back(std::move(dep));
+      std::erase_if(d.Dependencies, [](const Dependency& dep) { return dep.ConfigPath.IsNull(); });
+      if (std::optional<ModuleDependencies> paths = dependencyBlocksToModuleDependencies(logger, d.Dependencies)) {
+        addPaths(config, paths->Paths);
       }
-      if (anyBlock) addPaths(config, paths);
+      for (Dependency& dep : d.Dependencies) config.CopperwickDependencies.push_back(std::move(dep));
       return {};
     }
     case PartialDecodeSectionType::TerraformBlock: {
