@@ -38,6 +38,10 @@ TEST(ReadCopperwickConfig, ReadsTheTargetItNames) {
   tree.write("json/copperwick.hcl", "inputs = { from = \"native\" }\n");
   tree.write("env/copperwick.values.hcl", "stage = \"prod\"\nsize = 1 + 2\n");
   tree.write("broken.hcl", "locals {\n  x = \n}\n");
+  tree.write("vpc/copperwick.hcl", "inputs = {}\n");
+  tree.write("net/copperwick.hcl",
+             "dependency \"vpc\" {\n  config_path = \"../vpc\"\n  mock_outputs = { id = \"vpc-1\" }\n}\n"
+             "dependency \"db\" {\n  config_path = \"../db\"\n}\n");
   const std::string unit = tree.write("live/app/copperwick.hcl");
 
   struct Case {
@@ -52,6 +56,10 @@ TEST(ReadCopperwickConfig, ReadsTheTargetItNames) {
       {"a directory names its unit file", "read_copperwick_config(\"../../shared\").inputs.from", "\"directory\""},
       {"the JSON unit file first", "read_copperwick_config(\"../../json\").inputs.from", "\"json\""},
       {"an absolute path", "read_copperwick_config(\"" + tree.path("shared") + "\").inputs.from", "\"directory\""},
+      {"a dependency's outputs are its mocks", "read_copperwick_config(\"../../net\").dependency.vpc.outputs.id",
+       "\"vpc-1\""},
+      {"a dependency without mocks has no outputs", "read_copperwick_config(\"../../net\").dependency.db.outputs",
+       "null"},
       {"a values file", "read_copperwick_config(\"../../env/copperwick.values.hcl\")", "{\"size\":3,\"stage\":\"prod\"}"},
       {"a missing file with a default", "read_copperwick_config(\"../../missing.hcl\", {})", "{}"},
       {"the default is returned as given", "read_copperwick_config(\"../../missing.hcl\", [1, \"x\"])", "[1,\"x\"]"},
