@@ -60,6 +60,8 @@ struct RunCaches {
   Cache<std::shared_ptr<hclparse::File>> ParsedFiles{"configFileCache"};
   // Results of partial parses (used only when UsePartialParseConfigCache is set).
   Cache<std::shared_ptr<const CopperwickConfig>> PartialConfigs{"partialConfigCache"};
+  // Decrypted sops files, by path.
+  Cache<std::string> DecryptedFiles{"sopsCache"};
 };
 
 // The call's run caches, or fresh empty ones that serve this call only.

@@ -8,6 +8,7 @@
 #include "config/adapters.h"
 #include "config/builtins_commands.h"
 #include "config/builtins_paths.h"
+#include "config/builtins_sops.h"
 #include "config/builtins_text.h"
 #include "config/exposed_includes.h"
 #include "hclfuncs/library.h"
@@ -85,6 +86,7 @@ void addBuiltins(hcl::FunctionMap& f, const BuiltinBindingPtr& b) {
   f["endswith"] = TextsToBoolFunction(b, EndsWith);
   f["strcontains"] = TextsToBoolFunction(b, StrContains);
   f["timecmp"] = TextsToNumberFunction(b, TimeCmp);
+  f["sops_decrypt_file"] = TextsToTextFunction(b, SopsDecryptFile);
   for (const auto& [name, fn] : staticBuiltins()) f[name] = fn;
 }
 

@@ -52,7 +52,7 @@ def value_bytes(v):
     if isinstance(v, Comment):
         return v.text.encode(), "comment"
     if isinstance(v, bytes):
-        return v, "bytes"
+        return v, "str"
     return v.encode(), "str"
 
 
@@ -304,7 +304,7 @@ def main():
     fmt = req["format"]
     data = req["data"]
     if fmt == "binary":
-        data = {"data": data}
+        data = {"data": base64.b64decode(req["data_base64"]) if "data_base64" in req else data}
     elif fmt == "dotenv":
         data = to_pairs(data)
     elif fmt == "ini":
