@@ -17,7 +17,9 @@ constexpr std::string_view kIntro = "age-encryption.org/v1\n";
 constexpr std::string_view kArmorBegin = "-----BEGIN AGE ENCRYPTED FILE-----";
 constexpr std::string_view kArmorEnd = "-----END AGE ENCRYPTED FILE-----";
 constexpr std::string_view kCharset = "qpzry9x8gf2tvdw0s3jn54khce6mua7l";
-constexpr int kMaxScryptLogN = 22;
+// 2^20 rounds of scrypt with r = 8 take 1 GiB; files made with the usual
+// work factor (18) stay well below.
+constexpr int kMaxScryptLogN = 20;
 constexpr size_t kChunk = 64 * 1024;
 
 struct Stanza {
