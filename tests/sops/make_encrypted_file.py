@@ -161,11 +161,11 @@ def pgp(fingerprint, gnupghome, secret):
     return subprocess.run(args, input=secret, capture_output=True, check=True).stdout.decode()
 
 
-def key_group(spec, secret, req):
+def key_group(wanted, secret, req):
     group = {}
-    if spec.get("kms"):
+    if wanted.get("kms"):
         group["kms"] = []
-        for k in spec["kms"]:
+        for k in wanted["kms"]:
             entry = {"arn": k["arn"], "created_at": "2024-05-01T10:00:00Z",
                      "enc": b64(bytes(b ^ 0x5a for b in secret)), "aws_profile": k.get("aws_profile", "")}
             if k.get("role"):
@@ -174,16 +174,16 @@ def key_group(spec, secret, req):
                 entry["context"] = k["context"]
             group["kms"].append(entry)
     for other in ("gcp_kms", "hc_vault"):
-        if spec.get(other):
-            group[other] = spec[other]
-    if spec.get("age"):
-        armored = age_x25519(spec["age"], secret)
-        group["age"] = [{"recipient": r, "enc": armored} for r in spec["age"]]
-    if spec.get("age_passphrase"):
-        group.setdefault("age", []).append({"recipient": "passphrase", "enc": age_scrypt(spec["age_passphrase"], secret)})
-    if spec.get("pgp"):
+        if wanted.get(other):
+            group[other] = wanted[other]
+    if wanted.get("age"):
+        armored = age_x25519(wanted["age"], secret)
+        group["age"] = [{"recipient": r, "enc": armored} for r in wanted["age"]]
+    if wanted.get("age_passphrase"):
+        group.setdefault("age", []).append({"recipient": "passphrase", "enc": age_scrypt(wanted["age_passphrase"], secret)})
+    if wanted.get("pgp"):
         group["pgp"] = [{"created_at": "2024-05-01T10:00:00Z", "enc": pgp(fp, req["gnupghome"], secret), "fp": fp}
-                        for fp in spec["pgp"]]
+                        for fp in wanted["pgp"]]
     return group
 
 
