@@ -161,6 +161,30 @@ TEST(SopsDecrypt, AnotherUsersKeyFailsEveryGroupWithItsReason) {
   EXPECT_NE(why.find("no identity matched any of the recipients"), std::string::npos) << why;
 }
 
+TEST(SopsDecrypt, EveryPrefixOfAFileIsRefusedWithoutCrashing) {
+  // Cutting a file anywhere leaves a document that is malformed, lacks
+  // metadata or a key, or no longer matches its MAC. Only a cut inside
+  // metadata the MAC does not cover (the writer's version, a rule that
+  // matches no key) may still decrypt, and then to the whole plaintext.
+  const std::pair<const char*, Format> formats[] = {
+      {"yaml", Format::Yaml}, {"json", Format::Json}, {"dotenv", Format::Dotenv}, {"ini", Format::Ini}};
+  for (const auto& [name, format] : formats) {
+    SCOPED_TRACE(name);
+    Json data = std::string(name) == "dotenv" ? Json::parse(R"([["A", "x"], ["B", "y"]])")
+                : std::string(name) == "ini"  ? Json::parse(R"({"s": [["A", "x"], ["B", "y"]]})")
+                                              : Json::parse(R"({"A": "x", "B": ["y", 2]})");
+    const std::string file = EncryptedFile(Request(name, data));
+    ASSERT_FALSE(file.empty());
+    const std::string whole = MustDecrypt(file, format);
+    for (size_t len = 0; len + 1 < file.size(); len += 3) {
+      auto [plain, err] = Decrypt(std::string_view(file).substr(0, len), format, KeyOptions());
+      if (!err) {
+        EXPECT_EQ(plain, whole) << len;
+      }
+    }
+  }
+}
+
 TEST(SopsDecrypt, FormatNamesAndFileErrors) {
   for (const char* name : {"binary", "dotenv", "ini", "json", "yaml"}) {
     auto f = ParseFormat(name);
