@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libre2-dev libssl-dev libutf8proc-dev
   libgmp-dev libmpfr-dev libyaml-dev zlib1g-dev libcurl4-openssl-dev libcrypt-dev
-  python3
+  python3 python3-cryptography age gnupg
   neovim
 )
 

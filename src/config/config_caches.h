@@ -69,6 +69,8 @@ struct RunCaches {
   // What dependency blocks read from their units, by working directory and
   // resolved unit path.
   Cache<DependencyInputsEntry> DependencyInputs{"dependencyOutputCache"};
+  // Decrypted sops files, by path.
+  Cache<std::string> DecryptedFiles{"sopsCache"};
 };
 
 // The call's run caches, or fresh empty ones that serve this call only.

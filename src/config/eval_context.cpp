@@ -9,6 +9,7 @@
 #include "config/builtins_commands.h"
 #include "config/builtins_paths.h"
 #include "config/builtins_read_config.h"
+#include "config/builtins_sops.h"
 #include "config/builtins_text.h"
 #include "config/exposed_includes.h"
 #include "hclfuncs/library.h"
@@ -87,6 +88,7 @@ void addBuiltins(hcl::FunctionMap& f, const BuiltinBindingPtr& b) {
   f["strcontains"] = TextsToBoolFunction(b, StrContains);
   f["timecmp"] = TextsToNumberFunction(b, TimeCmp);
   f["read_copperwick_config"] = ReadConfigFunction(b, ParseCopperwickConfig);
+  f["sops_decrypt_file"] = TextsToTextFunction(b, SopsDecryptFile);
   for (const auto& [name, fn] : staticBuiltins()) f[name] = fn;
 }
 
