@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "config/adapters.h"
+#include "config/builtins_aws.h"
 #include "config/builtins_commands.h"
 #include "config/builtins_paths.h"
 #include "config/builtins_text.h"
@@ -85,6 +86,10 @@ void addBuiltins(hcl::FunctionMap& f, const BuiltinBindingPtr& b) {
   f["endswith"] = TextsToBoolFunction(b, EndsWith);
   f["strcontains"] = TextsToBoolFunction(b, StrContains);
   f["timecmp"] = TextsToNumberFunction(b, TimeCmp);
+  f["get_aws_account_alias"] = NothingToTextFunction(b, GetAWSAccountAlias);
+  f["get_aws_account_id"] = NothingToTextFunction(b, GetAWSAccountID);
+  f["get_aws_caller_identity_arn"] = NothingToTextFunction(b, GetAWSCallerIdentityARN);
+  f["get_aws_caller_identity_user_id"] = NothingToTextFunction(b, GetAWSCallerIdentityUserID);
   for (const auto& [name, fn] : staticBuiltins()) f[name] = fn;
 }
 
