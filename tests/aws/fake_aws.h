@@ -62,8 +62,8 @@ class FakeAws {
             {"AWS_SHARED_CREDENTIALS_FILE", "/nonexistent/aws-credentials"}};
   }
 
-  // The requests the fake has answered or refused after verifying them, as
-  // a JSON list of {service, action, key, region}.
+  // The requests whose signature the fake accepted, in order, as a JSON
+  // list of {service, action, key, region}.
   std::string Requests() const {
     HttpRequest request;
     request.Method = "GET";

@@ -107,7 +107,9 @@ class Handler(BaseHTTPRequestHandler):
                 self.query(body)
         except Refusal as r:
             if is_json:
-                payload = json.dumps({"__type": r.code, "message": r.message}).encode()
+                # The JSON services name a bad signature differently.
+                code = "InvalidSignatureException" if r.code == "SignatureDoesNotMatch" else r.code
+                payload = json.dumps({"__type": code, "message": r.message}).encode()
                 self.answer(r.status, "application/x-amz-json-1.1", payload)
             else:
                 payload = (f'<ErrorResponse xmlns="{STS_NS}"><Error><Type>Sender</Type>'
@@ -125,7 +127,7 @@ class Handler(BaseHTTPRequestHandler):
     # --- signature -------------------------------------------------------
 
     def verify(self, body, service, region):
-        """Checks the signature; returns the caller's identity."""
+        """Checks the signature; returns the caller's key and identity."""
         auth = self.headers.get("Authorization")
         if not auth:
             raise Refusal(403, "MissingAuthenticationToken", "Request is missing Authentication Token")
