@@ -1,6 +1,7 @@
 // KMS Decrypt over the JSON 1.1 protocol.
 #include "aws/kms.h"
 
+#include "aws/config_loader.h"
 #include "aws/crypto.h"
 #include "aws/errors.h"
 #include "aws/service_call.h"
@@ -38,6 +39,16 @@ std::pair<std::string, Error> KmsDecrypt(const ClientConfig& config, const std::
   auto plaintext = Base64Decode(it->get<std::string>());
   if (!plaintext) return {"", Error::Make<CallError>("kms", "Decrypt", "plaintext in the answer is not base64")};
   return {std::move(*plaintext), Error()};
+}
+
+std::pair<std::string, Error> KmsDecrypt(const std::string& keyArn, const std::string& ciphertext,
+                                         const std::map<std::string, std::string>& encryptionContext,
+                                         const std::string& roleArn) {
+  RoleOptions role;
+  role.RoleARN = roleArn;
+  auto [config, err] = LoadConfig(Environment(), role);
+  if (err) return {"", err};
+  return KmsDecrypt(config, keyArn, ciphertext, encryptionContext);
 }
 
 }  // namespace cw::aws

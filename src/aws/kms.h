@@ -20,6 +20,14 @@ std::pair<std::string, Error> KmsDecrypt(const ClientConfig& config, const std::
                                          const std::string& ciphertext,
                                          const std::map<std::string, std::string>& encryptionContext);
 
+// The same, configured as LoadConfig does from the process environment
+// alone (the caller has put any variables of its own there), and acting as
+// `roleArn` when it is not empty (a key's own role). Configuration failures
+// are returned as they are.
+std::pair<std::string, Error> KmsDecrypt(const std::string& keyArn, const std::string& ciphertext,
+                                         const std::map<std::string, std::string>& encryptionContext,
+                                         const std::string& roleArn = "");
+
 // The region part of an ARN ("arn:aws:kms:eu-west-1:111122223333:key/..."
 // gives "eu-west-1"); empty when the text is not an ARN or names none.
 std::string RegionOfArn(const std::string& arn);

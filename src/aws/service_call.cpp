@@ -24,7 +24,12 @@ Exchange send(const ClientConfig& config, Service service, const std::string& op
   const std::string region = options.Region.empty() ? config.Region : options.Region;
   Endpoint endpoint = ResolveEndpoint(service, region, config.Env);
   auto url = SplitUrl(endpoint.Url);
-  if (!url) return {{}, Error::Make<CallError>(name, operation, "invalid endpoint URL " + endpoint.Url)};
+  if (!url) {
+    // The URL itself stays out of the message: it may carry user information.
+    return {{}, Error::Make<CallError>(name, operation,
+                                       "invalid endpoint URL (http:// or https:// and a host, without user "
+                                       "information)")};
+  }
 
   SignableRequest request;
   request.Host = url->Host;

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 
 #include "aws/config_loader.h"
 #include "aws/crypto.h"
@@ -252,6 +254,49 @@ TEST_F(AwsClient, KmsDecryptInTheKeysRegion) {
   auto seen = nlohmann::json::parse(fake.Requests());
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen[0]["region"], "eu-west-1");
+}
+
+// Sets variables of the process environment for one test and restores
+// them afterwards.
+class ProcessEnvGuard {
+ public:
+  explicit ProcessEnvGuard(const EnvMap& vars) {
+    for (const auto& [name, value] : vars) {
+      const char* old = std::getenv(name.c_str());
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ~ProcessEnvGuard() {
+    for (const auto& [name, old] : saved_) {
+      if (old) {
+        ::setenv(name.c_str(), old->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(AwsClient, KmsDecryptFromTheProcessEnvironmentUnderTheKeysRole) {
+  // The way file decryption calls it: the variables are in the process
+  // environment, the key names its own role.
+  ProcessEnvGuard env(fake.Env());
+  const std::string key = "arn:aws:kms:eu-west-1:123456789012:key/k1";
+  auto [plaintext, err] = KmsDecrypt(key, sealed(key, {}, "secret"), {}, "arn:aws:iam::123456789012:role/kms-reader");
+  ASSERT_FALSE(err) << err.Message();
+  EXPECT_EQ(plaintext, "secret");
+  auto seen = nlohmann::json::parse(fake.Requests());
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0]["action"], "AssumeRole");
+  EXPECT_EQ(seen[1]["action"], "Decrypt");
+  EXPECT_EQ(seen[1]["key"].get<std::string>().rfind("ASIA", 0), 0u);
+
+  auto [none, refused] = KmsDecrypt(key, sealed(key, {}, "secret"), {}, "arn:aws:iam::123456789012:role/Forbidden");
+  EXPECT_NE(refused.Message().find("AccessDenied"), std::string::npos) << refused.Message();
 }
 
 TEST(AwsClientOffline, NoCredentialsMeansNoRequest) {
