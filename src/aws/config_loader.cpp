@@ -80,7 +80,8 @@ class ChainResolver {
       return {std::nullopt, Error::Make<ConfigError>("profile \"" + name + "\" not found in the shared files")};
     }
     if (visited.size() >= kMaxProfileDepth || !visited.insert(name).second) {
-      return {std::nullopt, Error::Make<ConfigError>("profile \"" + name + "\" is part of a source_profile cycle or chain too long")};
+      return {std::nullopt, Error::Make<ConfigError>("profile \"" + name +
+                                                     "\" is part of a source_profile cycle or chain too long")};
     }
     auto get = [&](const char* key) {
       auto it = settings->find(key);
@@ -192,10 +193,13 @@ std::pair<ClientConfig, Error> LoadConfig(const Environment& env, const RoleOpti
     if (err) return {{}, err};
     if (creds) {
       config.Creds = *creds;
-    } else if (auto roleArn = env.GetNonEmpty("AWS_ROLE_ARN"); roleArn && env.GetNonEmpty("AWS_WEB_IDENTITY_TOKEN_FILE")) {
-      auto [token, tokenErr] = readTokenFile(*env.GetNonEmpty("AWS_WEB_IDENTITY_TOKEN_FILE"));
+    } else if (auto roleArn = env.GetNonEmpty("AWS_ROLE_ARN"),
+               tokenFile = env.GetNonEmpty("AWS_WEB_IDENTITY_TOKEN_FILE");
+               roleArn && tokenFile) {
+      auto [token, tokenErr] = readTokenFile(*tokenFile);
       if (tokenErr) return {{}, tokenErr};
-      AssumeRoleRequest request{*roleArn, env.GetNonEmpty("AWS_ROLE_SESSION_NAME").value_or(defaultSessionName()), 0, ""};
+      AssumeRoleRequest request{*roleArn, env.GetNonEmpty("AWS_ROLE_SESSION_NAME").value_or(defaultSessionName()), 0,
+                                ""};
       auto [webCreds, webErr] = assumeWithWebIdentity(config, request, token);
       if (webErr) return {{}, webErr};
       config.Creds = webCreds;

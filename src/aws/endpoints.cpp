@@ -1,6 +1,8 @@
 // Endpoint overrides from the environment and the public endpoints by partition.
 #include "aws/endpoints.h"
 
+#include <cctype>
+
 namespace cw::aws {
 
 namespace {

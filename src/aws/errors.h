@@ -51,7 +51,8 @@ class CallError : public ErrorDetail {
 // does not exist or cannot be used, a role that could not be assumed.
 class ConfigError : public ErrorDetail {
  public:
-  explicit ConfigError(std::string reason, Error cause = Error()) : reason_(std::move(reason)), cause_(std::move(cause)) {}
+  explicit ConfigError(std::string reason, Error cause = Error())
+      : reason_(std::move(reason)), cause_(std::move(cause)) {}
   // "aws configuration: <reason>[: <cause>]".
   std::string Message() const override;
   const Error* Cause() const override { return cause_ ? &cause_ : nullptr; }

@@ -1,6 +1,7 @@
 // Building, signing and sending one service request, and telling a service's answer from its error.
 #include "aws/service_call.h"
 
+#include <cctype>
 #include <chrono>
 
 #include "aws/errors.h"

@@ -1,4 +1,4 @@
-// Signed calls in the two wire protocols the client uses: the form-encoded query protocol (STS, IAM) and JSON 1.1 (KMS).
+// Signed calls in the client's two wire protocols: form-encoded query (STS, IAM) and JSON 1.1 (KMS).
 #pragma once
 
 #include <nlohmann/json.hpp>

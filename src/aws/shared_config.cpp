@@ -1,6 +1,8 @@
 // A small INI reader for the shared files, and where those files are.
 #include "aws/shared_config.h"
 
+#include <cctype>
+
 #include "aws/errors.h"
 #include "platform/file_read.h"
 #include "platform/file_status.h"
@@ -59,7 +61,10 @@ std::pair<std::map<std::string, ProfileSettings>, Error> readIni(const std::opti
   platform::FileStatus status = platform::Stat(*path);
   if (!status.exists && status.notFound) return {{}, Error()};
   auto [text, err] = platform::ReadFile(*path);
-  if (err) return {{}, Error::Make<ConfigError>("cannot read shared " + std::string(configFile ? "config" : "credentials") + " file", err)};
+  if (err) {
+    const std::string which = configFile ? "config" : "credentials";
+    return {{}, Error::Make<ConfigError>("cannot read shared " + which + " file", err)};
+  }
   return {SharedConfig::ParseIni(text, configFile), Error()};
 }
 

@@ -2,6 +2,7 @@
 #include "aws/sigv4.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 

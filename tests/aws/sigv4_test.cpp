@@ -49,7 +49,12 @@ TEST(SignRequest, MatchesAnIndependentSigner) {
        "SignedHeaders=content-type;host;x-amz-date;x-amz-security-token, "
        "Signature=b67e4fcc8640e88454e98c4fc93d37545da595d9a5ca2966845c261d7e8adb0d"},
       {"query sorted by name then value, header blanks folded, names lower-cased",
-       {"GET", "example.amazonaws.com", "/", "b=2&a=1&a=0", {{"My-Header1", "  a   b   c  "}, {"x-amz-target", "X.Y"}}, ""},
+       {"GET",
+        "example.amazonaws.com",
+        "/",
+        "b=2&a=1&a=0",
+        {{"My-Header1", "  a   b   c  "}, {"x-amz-target", "X.Y"}},
+        ""},
        "",
        "us-east-1",
        "service",
