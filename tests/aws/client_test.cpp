@@ -101,6 +101,30 @@ TEST_F(AwsClient, RefusedSignaturesComeBackAsServiceErrorsWithoutTheSecret) {
   }
 }
 
+TEST_F(AwsClient, AnswersOutsideTheServiceFormatAreErrorsNotGuesses) {
+  struct Case {
+    const char* keyId;
+    const char* secret;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"AKIDGARBAGE", "garbageSecretKey000000000000000000000000",
+       "sts GetCallerIdentity: answer is not XML:   not xml at all"},
+      {"AKIDPROXYPAGE", "proxyPageSecretKey0000000000000000000000",
+       "sts GetCallerIdentity: HTTP502 (HTTP 502)"},
+  };
+  for (const Case& c : cases) {
+    auto [identity, err] = GetCallerIdentity(load(fake.Env(c.keyId, c.secret)));
+    EXPECT_EQ(err.Message(), c.error);
+  }
+  // A well-formed answer without some fields leaves them empty.
+  auto [identity, err] = GetCallerIdentity(load(fake.Env("AKIDSPARSE", "sparseSecretKey00000000000000000000000000")));
+  ASSERT_FALSE(err) << err.Message();
+  EXPECT_EQ(identity.Account, kDevAccount);
+  EXPECT_EQ(identity.Arn, "");
+  EXPECT_EQ(identity.UserId, "");
+}
+
 TEST_F(AwsClient, ServiceEndpointVariableWinsOverTheGeneralOne) {
   const std::string dead = deadUrl();
   EnvMap stsToFake = fake.Env();

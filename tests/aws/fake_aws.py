@@ -59,6 +59,29 @@ USERS = {
         "aliases": [],
         "delay": 30,
     },
+    # Accepted, then answered with something that is not the service's format.
+    "AKIDGARBAGE": {
+        "secret": "garbageSecretKey000000000000000000000000",
+        "account": ACCOUNT,
+        "arn": "",
+        "user_id": "",
+        "aliases": [],
+        "broken": (200, "text/plain", b"\x00\xffnot xml at all"),
+    },
+    "AKIDPROXYPAGE": {
+        "secret": "proxyPageSecretKey0000000000000000000000",
+        "account": ACCOUNT,
+        "arn": "",
+        "user_id": "",
+        "aliases": [],
+        "broken": (502, "text/html", b"<html><body><h1>502 Bad Gateway</h1></body></html>"),
+    },
+    # A valid answer that leaves the identity's fields out.
+    "AKIDSPARSE": {
+        "secret": "sparseSecretKey00000000000000000000000000",
+        "sparse": True,
+        "aliases": [],
+    },
 }
 
 sessions = {}  # temporary access key -> identity with "secret" and "token"
@@ -194,7 +217,11 @@ class Handler(BaseHTTPRequestHandler):
         region = "us-east-1" if service == "iam" else self.expected_region
         key, identity = self.verify(body, service, region)
         self.record(service, action, key, scope.group(3) if scope else None)
+        if "broken" in identity:
+            return self.answer(*identity["broken"])
         if action == "GetCallerIdentity":
+            if identity.get("sparse"):
+                return self.xml_result(STS_NS, action, f"<Account>{ACCOUNT}</Account>")
             result = (f"<Arn>{identity['arn']}</Arn><UserId>{identity['user_id']}</UserId>"
                       f"<Account>{identity['account']}</Account>")
             return self.xml_result(STS_NS, action, result)
