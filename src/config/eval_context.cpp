@@ -70,6 +70,10 @@ const std::vector<std::pair<std::string, hcl::Function>>& staticBuiltins() {
 // The built-ins that read files, run processes or ask cloud services are
 // added by their own module; until then a call to one is an unknown function.
 void addBuiltins(hcl::FunctionMap& f, const BuiltinBindingPtr& b) {
+  f["get_aws_account_alias"] = NothingToTextFunction(b, GetAWSAccountAlias);
+  f["get_aws_account_id"] = NothingToTextFunction(b, GetAWSAccountID);
+  f["get_aws_caller_identity_arn"] = NothingToTextFunction(b, GetAWSCallerIdentityARN);
+  f["get_aws_caller_identity_user_id"] = NothingToTextFunction(b, GetAWSCallerIdentityUserID);
   f["find_in_parent_folders"] = TextsToTextFunction(b, FindInParentFolders);
   f["path_relative_to_include"] = TextsToTextFunction(b, PathRelativeToInclude);
   f["path_relative_from_include"] = TextsToTextFunction(b, PathRelativeFromInclude);
@@ -86,10 +90,6 @@ void addBuiltins(hcl::FunctionMap& f, const BuiltinBindingPtr& b) {
   f["endswith"] = TextsToBoolFunction(b, EndsWith);
   f["strcontains"] = TextsToBoolFunction(b, StrContains);
   f["timecmp"] = TextsToNumberFunction(b, TimeCmp);
-  f["get_aws_account_alias"] = NothingToTextFunction(b, GetAWSAccountAlias);
-  f["get_aws_account_id"] = NothingToTextFunction(b, GetAWSAccountID);
-  f["get_aws_caller_identity_arn"] = NothingToTextFunction(b, GetAWSCallerIdentityARN);
-  f["get_aws_caller_identity_user_id"] = NothingToTextFunction(b, GetAWSCallerIdentityUserID);
   for (const auto& [name, fn] : staticBuiltins()) f[name] = fn;
 }
 
