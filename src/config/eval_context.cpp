@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "config/adapters.h"
+#include "config/builtins_aws.h"
 #include "config/builtins_commands.h"
 #include "config/builtins_paths.h"
 #include "config/builtins_read_config.h"
@@ -71,6 +72,10 @@ const std::vector<std::pair<std::string, hcl::Function>>& staticBuiltins() {
 // The built-ins that read files, run processes or ask cloud services are
 // added by their own module; until then a call to one is an unknown function.
 void addBuiltins(hcl::FunctionMap& f, const BuiltinBindingPtr& b) {
+  f["get_aws_account_alias"] = NothingToTextFunction(b, GetAWSAccountAlias);
+  f["get_aws_account_id"] = NothingToTextFunction(b, GetAWSAccountID);
+  f["get_aws_caller_identity_arn"] = NothingToTextFunction(b, GetAWSCallerIdentityARN);
+  f["get_aws_caller_identity_user_id"] = NothingToTextFunction(b, GetAWSCallerIdentityUserID);
   f["find_in_parent_folders"] = TextsToTextFunction(b, FindInParentFolders);
   f["path_relative_to_include"] = TextsToTextFunction(b, PathRelativeToInclude);
   f["path_relative_from_include"] = TextsToTextFunction(b, PathRelativeFromInclude);
