@@ -10,9 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libre2-dev libssl-dev libutf8proc-dev
   libgmp-dev libmpfr-dev libyaml-dev zlib1g-dev libcurl4-openssl-dev libcrypt-dev
-  python3 python3-cryptography age gnupg
-  python3
-  libxml2-dev python3-botocore
+  python3 python3-cryptography python3-botocore age gnupg
+  libxml2-dev
   neovim
 )
 

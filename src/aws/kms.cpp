@@ -43,10 +43,12 @@ std::pair<std::string, Error> KmsDecrypt(const ClientConfig& config, const std::
 
 std::pair<std::string, Error> KmsDecrypt(const std::string& keyArn, const std::string& ciphertext,
                                          const std::map<std::string, std::string>& encryptionContext,
-                                         const std::string& roleArn) {
+                                         const std::string& roleArn, const std::string& profile) {
   RoleOptions role;
   role.RoleARN = roleArn;
-  auto [config, err] = LoadConfig(Environment(), role);
+  std::map<std::string, std::string> vars;
+  if (!profile.empty()) vars["AWS_PROFILE"] = profile;
+  auto [config, err] = LoadConfig(Environment(std::move(vars)), role);
   if (err) return {"", err};
   return KmsDecrypt(config, keyArn, ciphertext, encryptionContext);
 }

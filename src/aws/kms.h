@@ -24,9 +24,10 @@ std::pair<std::string, Error> KmsDecrypt(const ClientConfig& config, const std::
 // alone (the caller has put any variables of its own there), and acting as
 // `roleArn` when it is not empty (a key's own role). Configuration failures
 // are returned as they are.
+// A non-empty `profile` takes the place of AWS_PROFILE.
 std::pair<std::string, Error> KmsDecrypt(const std::string& keyArn, const std::string& ciphertext,
                                          const std::map<std::string, std::string>& encryptionContext,
-                                         const std::string& roleArn = "");
+                                         const std::string& roleArn = "", const std::string& profile = "");
 
 // The region part of an ARN ("arn:aws:kms:eu-west-1:111122223333:key/..."
 // gives "eu-west-1"); empty when the text is not an ARN or names none.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "aws/kms.h"
 #include "config/config_caches.h"
 #include "config/errors.h"
 #include "hclfuncs/function_helpers.h"
@@ -20,8 +21,12 @@ std::mutex& kmsLock() {
   return mu;
 }
 
+// Key groups with AWS KMS keys decrypt through our own AWS client, which reads
+// the process environment that the decryption has set up.
 sops::KmsDecryptFn& kmsClient() {
-  static sops::KmsDecryptFn fn;
+  static sops::KmsDecryptFn fn = [](const sops::KmsDecryptRequest& req) {
+    return aws::KmsDecrypt(req.arn, req.ciphertext, req.encryptionContext, req.role, req.awsProfile);
+  };
   return fn;
 }
 

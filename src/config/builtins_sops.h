@@ -29,9 +29,10 @@ std::pair<std::string, Error> SopsDecryptFile(const CallContext& call, const Par
 // (dotenv), ".ini", anything else binary.
 sops::Format SopsFormatForPath(const std::string& path);
 
-// Installs the AWS KMS client that KMS-encrypted files are decrypted with,
-// for the whole process; until then such keys fail with an error naming
-// the key. Safe to call while decryptions run.
+// Replaces the AWS KMS client that KMS-encrypted files are decrypted with,
+// for the whole process (by default our own AWS client, configured from the
+// process environment, the key's role and profile). Safe to call while
+// decryptions run; tests install fakes.
 void SetSopsKmsClient(sops::KmsDecryptFn kms);
 
 }  // namespace cw::config

@@ -69,8 +69,6 @@ const std::vector<std::pair<std::string, hcl::Function>>& staticBuiltins() {
 }
 
 // Adds the built-ins computed from the parsing context and the arguments.
-// The built-ins that read files, run processes or ask cloud services are
-// added by their own module; until then a call to one is an unknown function.
 void addBuiltins(hcl::FunctionMap& f, const BuiltinBindingPtr& b) {
   f["get_aws_account_alias"] = NothingToTextFunction(b, GetAWSAccountAlias);
   f["get_aws_account_id"] = NothingToTextFunction(b, GetAWSAccountID);
