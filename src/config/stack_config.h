@@ -1,6 +1,7 @@
 // The records of a stack file: units and nested stacks by name, the decode record of its body, and the evaluated stack.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>

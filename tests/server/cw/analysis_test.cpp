@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../config/pipeline_fixture.h"
 #include "config/stack_config.h"
 #include "server/cw/state.h"
@@ -149,6 +151,34 @@ TEST(StackAnalysisTest, ValuesDocumentsGetNoAnalysis) {
   EXPECT_EQ(store->stackCfg, nullptr);
   EXPECT_EQ(store->cfg, nullptr);
   EXPECT_TRUE(log.With("Error parsing stack config").empty());
+}
+
+// Broken text of every kind a stack file passes through while it is typed: each prefix is
+// analysed, publishes only ranges inside the text, and stores a record only when it is whole.
+TEST(StackAnalysisTest, EveryPrefixOfAStackDocumentIsAnalysed) {
+  const std::string doc =
+      "locals {\n  env = \"dev\"\n  name = \"${local.env}-${[for x in local.l : x][0]}\"\n}\n"
+      "unit \"app\" {\n  source = \"../units/app\"\n  path   = \"app-${local.env}\"\n"
+      "  values = { a = values.a, b = local.name }\n}\n"
+      "stack \"net\" {\n  source = \"s\"\n  path   = <<EOT\nnet\nEOT\n}\n";
+  CapturedLog log(logger::kError);
+  State state;
+  const std::string uri = "file:///w/copperwick.stack.hcl";
+  for (size_t cut = 0; cut <= doc.size(); ++cut) {
+    const std::string text = doc.substr(0, cut);
+    const uint32_t lines = static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n'));
+    for (const lsp::Diagnostic& d : state.UpdateDocument(log.get(), uri, text)) {
+      EXPECT_LE(d.range.start.line, lines) << cut;
+      EXPECT_LE(d.range.end.line, lines) << cut;
+    }
+    const Store* store = state.Find(uri);
+    ASSERT_NE(store, nullptr);
+    if (store->stackCfg) {
+      EXPECT_FALSE(store->stackCfg->Units.empty() && store->stackCfg->Stacks.empty()) << cut;
+    }
+  }
+  // The whole text evaluates, except for the values no stack is handed here.
+  EXPECT_EQ(state.Find(uri)->stackCfg, nullptr);
 }
 
 }  // namespace
