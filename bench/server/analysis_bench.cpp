@@ -1,6 +1,6 @@
 // The server's whole analysis of one edit (parse, index, evaluate, filter and convert the
-// diagnostics) of a realistic unit, of a 5,000-line unit and of a stack of 200 units, and
-// the memory a stored document holds against its text.
+// diagnostics) of a realistic unit and of a 5,000-line unit, and the memory a stored
+// document holds against its text.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -33,32 +33,6 @@ BENCHMARK(BM_Analysis_RealisticUnit)->Unit(benchmark::kMillisecond);
 
 void BM_Analysis_5000Lines(benchmark::State& state) { runAnalysis(state, cwbench::largeUnit()); }
 BENCHMARK(BM_Analysis_5000Lines)->Unit(benchmark::kMillisecond);
-
-// A stack file of 200 units and 20 nested stacks whose paths and values read its locals.
-std::string largeStack() {
-  std::string text = "locals {\n  env    = \"prod\"\n  region = upper(\"eu\")\n  prefix = \"${local.env}-${local.region}\"\n}\n";
-  for (int i = 0; i < 200; ++i) {
-    const std::string n = std::to_string(i);
-    text += "unit \"u" + n + "\" {\n  source = \"../units/u" + n + "\"\n  path   = \"${local.prefix}/u" + n +
-            "\"\n  values = { index = " + n + ", env = local.env }\n}\n";
-  }
-  for (int i = 0; i < 20; ++i) {
-    const std::string n = std::to_string(i);
-    text += "stack \"s" + n + "\" {\n  source = \"../stacks/s" + n + "\"\n  path   = \"s" + n + "\"\n}\n";
-  }
-  return text;
-}
-
-void BM_Analysis_StackOf200Units(benchmark::State& state) {
-  auto log = logger::NewJsonLogger(std::make_unique<NullSink>(), logger::kInfo);
-  const std::string uri = "file://" + cwbench::unitTree() + "/copperwick.stack.hcl";
-  const std::string text = largeStack();
-  State docs;
-  docs.OpenDocument(*log, uri, text);
-  for (auto _ : state) benchmark::DoNotOptimize(docs.UpdateDocument(*log, uri, text));
-  state.counters["text_bytes"] = static_cast<double>(text.size());
-}
-BENCHMARK(BM_Analysis_StackOf200Units)->Unit(benchmark::kMillisecond);
 
 // Heap bytes held per stored document, as a multiple of its text's size.
 void storedMemory(benchmark::State& state, const std::string& text) {

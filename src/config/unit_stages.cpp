@@ -4,7 +4,10 @@
 #include <map>
 #include <vector>
 
+#include "config/analysis_budget.h"
 #include "config/errors.h"
+#include "platform/file_status.h"
+#include "platform/path.h"
 #include "support/goformat.h"
 
 namespace cw::config {
