@@ -46,6 +46,22 @@ std::pair<hcl::Value, Error> featureFlagsBlocksAsCty(const FeatureFlags& flags);
 // empty one an empty object.
 std::pair<hcl::Value, Error> convertToCtyWithJSON(const std::optional<PlainMap>& data);
 
+// ---- Stack files ----
+
+struct StackConfig;
+struct Unit;
+struct Stack;
+
+// The stack file as an object value: `local` (its locals through their JSON
+// form) when the record has a locals map, `stack` and `unit` (one attribute
+// per name, the later of two equal names kept) when there is at least one.
+// An absent record gives nullopt and no error.
+std::pair<std::optional<hcl::Value>, Error> stackConfigAsCty(const StackConfig* config);
+// A unit or nested stack as an object: name, source, path, and values,
+// no_dot_copperwick_stack and no_validation when written; nullopt when absent.
+std::pair<std::optional<hcl::Value>, Error> unitToCty(const Unit* unit);
+std::pair<std::optional<hcl::Value>, Error> stackToCty(const Stack* stack);
+
 // A byte sink for WriteTo.
 using ByteWriter = std::function<Error(std::string_view bytes)>;
 

@@ -12,6 +12,7 @@
 #include "config/includes.h"
 #include "config/unit_conversion.h"
 #include "config/unit_stages.h"
+#include "config/values.h"
 #include "platform/file_status.h"
 #include "platform/path.h"
 #include "support/goformat.h"
@@ -227,7 +228,7 @@ ConfigResult PartialParseConfig(const CallContext& call, const ParsingContext& p
   MultiError errs;
   ParsingContextPtr ctx = pctx.Clone();
   ctx->TrackInclude = nullptr;
-  auto [values, valuesErr] = readUnitValues(call, *ctx, logger, platform::Dir(file->ConfigPath()));
+  auto [values, valuesErr] = ReadValues(call, *ctx, logger, platform::Dir(file->ConfigPath()));
   if (valuesErr) return {nullptr, valuesErr};
   ctx->Values = values;
 

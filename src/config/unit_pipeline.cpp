@@ -12,6 +12,7 @@
 #include "config/partial.h"
 #include "config/unit_conversion.h"
 #include "config/unit_stages.h"
+#include "config/values.h"
 #include "hcl/syntax/static_analysis.h"
 #include "hcl/value/json.h"
 #include "platform/file_status.h"
@@ -117,7 +118,7 @@ ConfigResult ParseConfig(const CallContext& call, const ParsingContext& pctx, co
 
   errs.Append(setIAMRoleOptions(call, *ctx, logger, file, includeFromChild));
 
-  auto [values, valuesErr] = readUnitValues(call, *ctx, logger, platform::Dir(file->ConfigPath()));
+  auto [values, valuesErr] = ReadValues(call, *ctx, logger, platform::Dir(file->ConfigPath()));
   if (valuesErr) return {nullptr, valuesErr};
   ctx->Values = values;
 

@@ -1,4 +1,4 @@
-// The pipeline's stages for values, feature flags, include tracking, dependency values and include merging.
+// The pipeline's stages for feature flags, include tracking, dependency values and include merging.
 #include "config/unit_stages.h"
 
 #include <map>
@@ -27,36 +27,6 @@ hcl::Value flagEntry(const std::string& name, hcl::Value value) {
 }
 
 }  // namespace
-
-std::pair<std::shared_ptr<const hcl::Value>, Error> readUnitValues(const CallContext& call, const ParsingContext& pctx,
-                                                                   const cwlog::Logger& logger,
-                                                                   const std::string& dir) {
-  if (dir.empty()) return {nullptr, Error::New("ReadValues: directory path cannot be empty")};
-  const std::string path = platform::Join(dir, kValuesFileName);
-  if (!platform::Stat(path).exists) return {nullptr, {}};
-  logger.Debugf("Reading Copperwick stack values file at %s", path);
-  auto [file, parseErr] = hclparse::NewParser(pctx.ParserOptions)->ParseFromFile(path);
-  if (parseErr) return {nullptr, parseErr};
-  if (Error e = spendAnalysisSteps(pctx, parseSteps(file->Content().size()))) return {nullptr, e};
-  auto [evalCtx, ctxErr] = newBudgetedEvalContext(call, pctx, logger, path);
-  if (ctxErr) return {nullptr, ctxErr};
-  auto [attrs, attrsErr] = file->JustAttributes();
-  if (attrsErr) return {nullptr, attrsErr};
-  std::vector<hcl::ValueEntry> entries;
-  MultiError errs;
-  for (const hclparse::Attribute& a : attrs) {
-    auto [value, err] = a.Value(evalCtx.get());
-    if (err) {
-      errs.Append(err);
-      continue;
-    }
-    entries.emplace_back(std::string(a.HCL().name), std::move(value));
-  }
-  if (!errs.empty()) return {nullptr, errs.ErrorOrNil()};
-  return {std::make_shared<const hcl::Value>(entries.empty() ? hcl::Value::EmptyObjectVal()
-                                                             : hcl::Value::ObjectVal(std::move(entries))),
-          {}};
-}
 
 std::pair<hcl::Value, Error> featureFlagsValue(const ParsingContext& pctx, const FeatureFlags& flags) {
   std::map<std::string, const FeatureFlag*> lastByName;

@@ -1,4 +1,4 @@
-// The stages of the unit pipeline for the values file, feature flags and include tracking.
+// The stages of the unit pipeline for feature flags and include tracking (the values file is in values.h).
 #pragma once
 
 #include <memory>
@@ -9,22 +9,21 @@
 #include "config/hclparse/file.h"
 #include "config/model.h"
 #include "config/parsing_context.h"
+#include "config/values.h"
 #include "cwlog/logger.h"
 #include "hcl/value/value.h"
 #include "support/error.h"
 
 namespace cw::config {
 
-// The name of the values file read from a unit's directory.
-inline constexpr const char* kValuesFileName = "copperwick.values.hcl";
-
-// The values file of `dir`: no value and no error when the directory has
-// none; otherwise the object of its top-level attributes, each evaluated
-// under `pctx`. An empty `dir`, a file that cannot be parsed, and its
-// evaluation's failures are errors.
-std::pair<std::shared_ptr<const hcl::Value>, Error> readUnitValues(const CallContext& call, const ParsingContext& pctx,
-                                                                   const cwlog::Logger& logger,
-                                                                   const std::string& dir);
+// The values file of the unit's directory: ReadValues under the name the
+// pipeline's stages have always called it by.
+inline std::pair<std::shared_ptr<const hcl::Value>, Error> readUnitValues(const CallContext& call,
+                                                                          const ParsingContext& pctx,
+                                                                          const cwlog::Logger& logger,
+                                                                          const std::string& dir) {
+  return ReadValues(call, pctx, logger, dir);
+}
 
 // The value of `feature`: one attribute per flag, {name, value}, value =
 // the command-line override from pctx.FeatureFlags (typed by the flag's

@@ -1,7 +1,8 @@
-// The unit evaluation of one document: library logger, parsing context, pipeline, filtered diagnostics.
+// The unit and stack evaluation of one document: library logger, parsing context, evaluation, filtered diagnostics.
 #include "server/cw/analysis.h"
 
 #include "config/hclparse/file.h"
+#include "config/stack.h"
 #include "config/unit_pipeline.h"
 #include "cwlog/formatter.h"
 #include "platform/path.h"
@@ -59,6 +60,19 @@ UnitAnalysis ParseCopperwickBuffer(const config::CallContext& call, logger::Logg
   auto [config, err] = config::ParseConfigString(call, *ctx, libraryLogger, fileName, text);
   if (err) log.Error("Error parsing Copperwick config", "error", logger::Err{err.Message()});
   UnitAnalysis out;
+  out.config = std::move(config);
+  out.diagnostics = HCLDiagsToLSPDiags(FilterHCLDiags(log, *collected, fileName, text), text);
+  return out;
+}
+
+StackAnalysis ParseStackBuffer(const config::CallContext& call, logger::Logger& log,
+                               const std::string& fileName, std::string_view text) {
+  const cwlog::Logger libraryLogger = NewCWLogger(log);
+  auto collected = std::make_shared<std::vector<hcl::Diagnostic>>();
+  const config::ParsingContextPtr ctx = NewEditorParsingContext(libraryLogger, fileName, collected);
+  auto [config, err] = config::ReadStackConfigString(call, libraryLogger, *ctx, fileName, text);
+  if (err) log.Error("Error parsing stack config", "error", logger::Err{err.Message()});
+  StackAnalysis out;
   out.config = std::move(config);
   out.diagnostics = HCLDiagsToLSPDiags(FilterHCLDiags(log, *collected, fileName, text), text);
   return out;

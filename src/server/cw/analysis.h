@@ -1,4 +1,4 @@
-// Evaluation of a unit configuration by the configuration library, set up for the editor.
+// Evaluation of unit and stack configurations by the configuration library, set up for the editor.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "config/call_context.h"
 #include "config/model.h"
 #include "config/parsing_context.h"
+#include "config/stack_config.h"
 #include "cwlog/logger.h"
 #include "hcl/diag/diagnostic.h"
 #include "server/logger/logger.h"
@@ -44,5 +45,18 @@ struct UnitAnalysis {
 // ("Error parsing Copperwick config"), never published; only the filtered HCL diagnostics are.
 UnitAnalysis ParseCopperwickBuffer(const config::CallContext& call, logger::Logger& log,
                                    const std::string& fileName, std::string_view text);
+
+// What one stack evaluation leaves: the stack configuration, or none when reading, decoding
+// or checking it failed, and the diagnostics to publish as for a unit.
+struct StackAnalysis {
+  std::shared_ptr<const config::StackConfig> config;
+  std::vector<lsp::Diagnostic> diagnostics;
+};
+
+// Evaluates `text` as the stack file `fileName`, without values, under the same editor
+// parsing context as a unit. A failure (including the checks of units and stacks) is logged
+// ("Error parsing stack config"), never published; only the filtered HCL diagnostics are.
+StackAnalysis ParseStackBuffer(const config::CallContext& call, logger::Logger& log,
+                               const std::string& fileName, std::string_view text);
 
 }  // namespace cw::server

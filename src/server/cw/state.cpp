@@ -2,6 +2,7 @@
 #include "server/cw/state.h"
 
 #include "config/as_value.h"
+#include "config/stack_config.h"
 #include "hcl/value/json.h"
 #include "platform/uri.h"
 #include "server/ast/indexed_ast.h"
@@ -33,6 +34,11 @@ lsp::Range toProtocol(const ast::TextRange& r) {
 nlohmann::ordered_json configJSON(logger::Logger& log, const Store& store) {
   if (!log.Enabled(logger::kDebug) || !store.cfg) return nullptr;
   return store.cfg->String();
+}
+
+nlohmann::ordered_json stackConfigJSON(logger::Logger& log, const Store& store) {
+  if (!log.Enabled(logger::kDebug) || !store.stackCfg) return nullptr;
+  return store.stackCfg->String();
 }
 
 }  // namespace
@@ -81,8 +87,8 @@ std::vector<lsp::Diagnostic> State::updateState(logger::Logger& log, const std::
   store.ast = ast::ParseHCLFile(*fileName, text).ast;
   store.document = text;
   store.uri = uri;
-  // Only unit files are evaluated; stack files join when stack evaluation exists. Values
-  // files and unknown files publish an empty list, syntax errors included.
+  // Unit and stack files are evaluated. Values files and unknown files publish an empty
+  // list, syntax errors included.
   std::vector<lsp::Diagnostic> diagnostics;
   if (store.fileType == FileType::Unit) {
     UnitAnalysis unit = ParseCopperwickBuffer(config::CallContext{}, log, *fileName, text);
@@ -94,6 +100,15 @@ std::vector<lsp::Diagnostic> State::updateState(logger::Logger& log, const std::
     store.cfg = std::move(unit.config);
     log.Debug("Config", "uri", uri, "config", configJSON(log, store));
     diagnostics = std::move(unit.diagnostics);
+  } else if (store.fileType == FileType::Stack) {
+    StackAnalysis stack = ParseStackBuffer(config::CallContext{}, log, *fileName, text);
+    if (stack.config != nullptr) {
+      auto [value, err] = config::stackConfigAsCty(stack.config.get());
+      if (!err && value) store.stackCfgAsCty = std::move(*value);
+    }
+    store.stackCfg = std::move(stack.config);
+    log.Debug("Stack Config", "uri", uri, "config", stackConfigJSON(log, store));
+    diagnostics = std::move(stack.diagnostics);
   }
   const Store& stored = configs_[*fileName] = std::move(store);
   const lsp::TextPositions client = positions(stored);

@@ -16,6 +16,7 @@ FileType DetectFileType(std::string_view fileName) {
 void to_json(nlohmann::ordered_json& j, const Store& store) {
   j = nlohmann::ordered_json{{"AST", store.ast != nullptr},
                              {"Cfg", store.cfg != nullptr},
+                             {"StackCfg", store.stackCfg != nullptr},
                              {"Document", store.document},
                              {"FileType", static_cast<int>(store.fileType)}};
 }

@@ -15,6 +15,7 @@ class IndexedAST;
 
 namespace cw::config {
 struct CopperwickConfig;
+struct StackConfig;
 }
 
 namespace cw::server {
@@ -33,17 +34,19 @@ FileType DetectFileType(std::string_view fileName);
 
 // One analysed document. A Store is built whole by one analysis and never
 // changed afterwards; the next analysis of the same file replaces it.
-//
-// Stack configurations are not evaluated yet, so only unit files carry a
-// configuration.
 struct Store {
   // Always present after an analysis, also for text with syntax errors.
   std::shared_ptr<const ast::IndexedAST> ast;
   // Unit files only: whatever the evaluation returned, possibly nothing.
   std::shared_ptr<const config::CopperwickConfig> cfg;
+  // Stack files only: whatever the stack evaluation returned, nothing when it failed.
+  std::shared_ptr<const config::StackConfig> stackCfg;
   // The value form of `cfg`; null when there is no configuration, its conversion failed, or
   // the document is of another kind.
   hcl::Value cfgAsCty;
+  // The value form of `stackCfg`, null likewise; kept apart from `cfgAsCty`, which features
+  // read as a unit's value form.
+  hcl::Value stackCfgAsCty;
   // The full text as last received.
   std::string document;
   // The URI the client named the document by when it sent that text; answers about the
@@ -52,8 +55,8 @@ struct Store {
   FileType fileType = FileType::Unknown;
 };
 
-// The JSON form written to the log: the text, the kind, whether a tree and a configuration
-// are present.
+// The JSON form written to the log: the text, the kind, whether a tree, a configuration and
+// a stack configuration are present.
 void to_json(nlohmann::ordered_json& j, const Store& store);
 
 // Whether the symbol features (definition of locals, references, rename)
