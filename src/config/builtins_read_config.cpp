@@ -6,16 +6,15 @@
 #include "config/as_value.h"
 #include "config/dependencies.h"
 #include "config/errors.h"
+#include "config/stack.h"
 #include "config/unit_pipeline.h"
-#include "config/unit_stages.h"
+#include "config/values.h"
 #include "platform/file_status.h"
 #include "platform/path.h"
 #include "support/goformat.h"
 
 namespace cw::config {
 namespace {
-
-constexpr const char* kStackFileName = "copperwick.stack.hcl";
 
 // The configurations being read on this thread, outermost first. Reading is
 // synchronous, so a configuration that reads itself, directly or through
@@ -56,11 +55,24 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 std::pair<hcl::Value, Error> readValuesTarget(const CallContext& call, const ParsingContext& ctx,
                                               const cwlog::Logger& logger, const std::string& target) {
   const std::string dir = platform::Dir(target);
-  auto [values, err] = readUnitValues(call, ctx, logger, dir);
+  auto [values, err] = ReadValues(call, ctx, logger, dir);
   if (err) return {hcl::Value(), err};
   // A name that only ends like a values file leaves its directory without one.
   if (!values) return {hcl::Value(), Errorf("no values file %s found in directory %s", {kValuesFileName, dir})};
   return {*values, {}};
+}
+
+std::pair<hcl::Value, Error> readStackTarget(const CallContext& call, const ParsingContext& ctx,
+                                             const cwlog::Logger& logger, const std::string& target) {
+  const std::string dir = platform::Dir(target);
+  auto [values, valuesErr] = ReadValues(call, ctx, logger, dir);
+  if (valuesErr) return {hcl::Value(), Errorf("failed to read values from directory %s: %v", {dir, valuesErr})};
+  auto [stack, err] = ReadStackConfigFile(call, logger, ctx, target, values);
+  if (err) return {hcl::Value(), err};
+  auto [value, convErr] = stackConfigAsCty(stack.get());
+  if (convErr) return {hcl::Value(), convErr};
+  if (!value) return {hcl::Value(), Errorf("cannot read stack configuration %s", {target})};
+  return {*value, {}};
 }
 
 std::pair<hcl::Value, Error> readUnitTarget(const CallContext& call, const ParsingContext& ctx,
@@ -100,9 +112,7 @@ std::pair<hcl::Value, Error> ParseCopperwickConfig(const CallContext& call, cons
   quiet->DecodedDependencies = nullptr;
   quiet->SkipOutputsResolution = false;
 
-  if (platform::Base(target) == kStackFileName) {
-    return {hcl::Value(), Errorf("cannot read stack configuration %s", {target})};
-  }
+  if (platform::Base(target) == kStackFileName) return readStackTarget(call, *quiet, targetLogger, target);
   if (endsWith(target, kValuesFileName)) return readValuesTarget(call, *quiet, targetLogger, target);
   return readUnitTarget(call, *quiet, targetLogger, target);
 }

@@ -16,15 +16,6 @@
 
 namespace cw::config {
 
-// The values file of the unit's directory: ReadValues under the name the
-// pipeline's stages have always called it by.
-inline std::pair<std::shared_ptr<const hcl::Value>, Error> readUnitValues(const CallContext& call,
-                                                                          const ParsingContext& pctx,
-                                                                          const cwlog::Logger& logger,
-                                                                          const std::string& dir) {
-  return ReadValues(call, pctx, logger, dir);
-}
-
 // The value of `feature`: one attribute per flag, {name, value}, value =
 // the command-line override from pctx.FeatureFlags (typed by the flag's
 // default) or else the flag's default. Flags without default are left out

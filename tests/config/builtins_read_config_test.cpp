@@ -37,6 +37,11 @@ TEST(ReadCopperwickConfig, ReadsTheTargetItNames) {
   tree.write("json/copperwick.hcl.json", "{\"inputs\": {\"from\": \"json\"}}\n");
   tree.write("json/copperwick.hcl", "inputs = { from = \"native\" }\n");
   tree.write("env/copperwick.values.hcl", "stage = \"prod\"\nsize = 1 + 2\n");
+  tree.write("env/copperwick.stack.hcl",
+             "locals {\n  zone = \"a\"\n}\nunit \"app\" {\n  source = \"../units/app\"\n  path = \"app\"\n"
+             "  values = { stage = values.stage }\n}\n");
+  tree.write("bad-values/copperwick.values.hcl", "x = \n");
+  tree.write("bad-values/copperwick.stack.hcl", "unit \"a\" {\n  source = \"s\"\n  path = \"p\"\n}\n");
   tree.write("broken.hcl", "locals {\n  x = \n}\n");
   tree.write("vpc/copperwick.hcl", "inputs = {}\n");
   tree.write("net/copperwick.hcl",
@@ -61,6 +66,14 @@ TEST(ReadCopperwickConfig, ReadsTheTargetItNames) {
       {"a dependency without mocks has no outputs", "read_copperwick_config(\"../../net\").dependency.db.outputs",
        "null"},
       {"a values file", "read_copperwick_config(\"../../env/copperwick.values.hcl\")", "{\"size\":3,\"stage\":\"prod\"}"},
+      {"a stack file with the values of its directory",
+       "read_copperwick_config(\"../../env/copperwick.stack.hcl\").unit.app.values.stage", "\"prod\""},
+      {"a stack file's locals", "read_copperwick_config(\"../../env/copperwick.stack.hcl\").local.zone", "\"a\""},
+      {"a stack file beside a broken values file",
+       "read_copperwick_config(\"../../bad-values/copperwick.stack.hcl\")",
+       callFailed("failed to read values from directory " + tree.path("bad-values") + ": " + tree.path("bad-values") +
+                  "/copperwick.values.hcl:1,5-2,1: Invalid expression; Expected the start of an expression, but found "
+                  "an invalid expression token.")},
       {"a missing file with a default", "read_copperwick_config(\"../../missing.hcl\", {})", "{}"},
       {"the default is returned as given", "read_copperwick_config(\"../../missing.hcl\", [1, \"x\"])", "[1,\"x\"]"},
       {"a missing file without default", "read_copperwick_config(\"../../missing.hcl\")",
