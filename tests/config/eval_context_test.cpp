@@ -42,10 +42,8 @@ TEST(EvalContext, PredefinedFunctionsOverrideBuiltinsWhichOverrideNothingOfTerra
 
 TEST(EvalContext, FunctionsOfOtherModulesAreUnknownUntilTheyLand) {
   auto ctx = context();
-  for (const char* name : {"read_copperwick_config", "read_tfvars_file", "sops_decrypt_file", "run_cmd", "get_env",
-                           "get_repo_root", "get_path_from_repo_root", "get_path_to_repo_root", "get_working_dir",
-                           "get_aws_account_id", "get_aws_account_alias", "get_aws_caller_identity_arn",
-                           "get_aws_caller_identity_user_id"}) {
+  for (const char* name : {"read_copperwick_config", "sops_decrypt_file", "get_aws_account_id", "get_aws_account_alias",
+                           "get_aws_caller_identity_arn", "get_aws_caller_identity_user_id"}) {
     auto out = evalWith(*ctx, std::string(name) + "()");
     EXPECT_EQ(out.error.substr(0, 26), "Call to unknown function: ") << name;
   }
