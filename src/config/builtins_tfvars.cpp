@@ -105,7 +105,6 @@ std::pair<std::string, Error> ReadTFVarsFile(const CallContext&, const ParsingCo
   }
   std::string path = args[0];
   if (!platform::IsAbs(path)) path = platform::Join(ctx.WorkingDir, path);
-  path = platform::Clean(path);
   if (!platform::Stat(path).exists) return {"", Error::Make<TFVarFileNotFoundError>(path, "")};
 
   recordFileRead(ctx, path);

@@ -11,12 +11,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 #endif
 
 namespace cw::platform {
@@ -179,17 +180,38 @@ class Child {
 // How long members of the child's group may keep the pipes open after the
 // child itself ended (a program that left a background job writing).
 constexpr std::chrono::milliseconds kLingerAfterExit{200};
-// How often a quiet child is checked for having ended.
-constexpr int kPollTickMs = 20;
+// How often a quiet child is checked for having ended when the system
+// cannot report it through a descriptor.
+constexpr int kPollTickMs = 5;
+
+// A descriptor that polls readable once the process `pid` has ended; -1
+// where the system has none.
+int openExitFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  if (fd >= 0) {
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+  }
+#endif
+  (void)pid;
+  return -1;
+}
+
+// The search path as the process started with it. Read once, before any
+// thread runs: the environment may be changed later under a lock that
+// this module does not take, and reading it meanwhile would race.
+const std::string kStartupPath = [] {
+  const char* path = std::getenv("PATH");
+  return std::string(path ? path : "");
+}();
 
 }  // namespace
 
 std::optional<std::string> LookPath(std::string_view program) {
   if (program.empty()) return std::nullopt;
   if (program.find('/') != std::string_view::npos) return std::string(program);
-  const char* path = std::getenv("PATH");
-  if (!path) return std::nullopt;
-  std::string_view dirs = path;
+  std::string_view dirs = kStartupPath;
   while (true) {
     size_t colon = dirs.find(':');
     std::string_view dir = dirs.substr(0, colon);
@@ -302,6 +324,9 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
   std::optional<Clock::time_point> lingerUntil;
   std::optional<ProcessFailure> stopped;
   std::string overflowStream;
+  // Becomes readable when the child ends, so that waiting for the pipes and
+  // for the exit is one poll; without it a quiet child is checked on a tick.
+  int exitFd = openExitFd(pid);
 
   struct Stream {
     int* fd;
@@ -310,25 +335,41 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
   };
   Stream streams[2] = {{&out.read, &result.out, "standard output"},
                        {&err.read, &result.err, "standard error"}};
+  auto pipesOpen = [&] { return out.read >= 0 || err.read >= 0; };
+  auto msUntil = [](Clock::time_point t) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count() + 1;
+    return left < 0 ? 0 : static_cast<int>(std::min<int64_t>(left, 1 << 30));
+  };
   char buf[65536];
-  while (!stopped && (out.read >= 0 || err.read >= 0)) {
-    pollfd pfds[2];
-    nfds_t n = 0;
+  while (pipesOpen() || !child.Reaped()) {
+    if (bounded && Clock::now() >= deadline) {
+      stopped = ProcessFailure::TimedOut;
+      break;
+    }
+    if (lingerUntil && Clock::now() >= *lingerUntil) {
+      // What is left of the group only keeps the pipes open; the command
+      // itself is done and its output complete as far as it wrote it.
+      child.KillGroup();
+      break;
+    }
+    pollfd pfds[3];
     Stream* polled[2];
+    nfds_t n = 0;
     for (Stream& s : streams) {
       if (*s.fd < 0) continue;
-      pfds[n] = {*s.fd, POLLIN, 0};
-      polled[n++] = &s;
+      polled[n] = &s;
+      pfds[n++] = {*s.fd, POLLIN, 0};
     }
-    int wait = kPollTickMs;
-    if (bounded) {
-      auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left < wait) wait = left < 0 ? 0 : static_cast<int>(left);
-    }
+    const nfds_t pipeCount = n;
+    if (exitFd >= 0 && !child.Reaped()) pfds[n++] = {exitFd, POLLIN, 0};
+    int wait = -1;
+    if (bounded) wait = msUntil(deadline);
+    if (lingerUntil)
+      wait = wait < 0 ? msUntil(*lingerUntil) : std::min(wait, msUntil(*lingerUntil));
+    if (exitFd < 0 && !child.Reaped()) wait = wait < 0 ? kPollTickMs : std::min(wait, kPollTickMs);
     int ready = ::poll(pfds, n, wait);
     if (ready < 0 && errno != EINTR) break;
-    for (nfds_t i = 0; ready > 0 && i < n && !stopped; ++i) {
+    for (nfds_t i = 0; ready > 0 && i < pipeCount && !stopped; ++i) {
       if (pfds[i].revents == 0) continue;
       Stream& s = *polled[i];
       for (;;) {
@@ -351,31 +392,12 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
       }
     }
     if (stopped) break;
-    if (!child.Reaped() && child.Reap(false)) lingerUntil = Clock::now() + kLingerAfterExit;
-    if (bounded && Clock::now() >= deadline && (out.read >= 0 || err.read >= 0)) {
-      stopped = ProcessFailure::TimedOut;
-      break;
-    }
-    if (lingerUntil && Clock::now() >= *lingerUntil && (out.read >= 0 || err.read >= 0)) {
-      // What is left of the group only keeps the pipes open; the command
-      // itself is done and its output complete as far as it wrote it.
-      child.KillGroup();
-      break;
-    }
+    if (!child.Reaped() && child.Reap(false) && pipesOpen())
+      lingerUntil = Clock::now() + kLingerAfterExit;
   }
   if (stopped) child.KillGroup();
   closeAll();
-
-  // The pipes are closed; the child may still run (it closed its outputs).
-  while (!stopped && !child.Reaped()) {
-    if (child.Reap(false)) break;
-    if (bounded && Clock::now() >= deadline) {
-      stopped = ProcessFailure::TimedOut;
-      child.KillGroup();
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  closeFd(exitFd);
   child.Reap(true);
 
   if (stopped) {

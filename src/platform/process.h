@@ -18,7 +18,7 @@ inline constexpr size_t kDefaultMaxProcessOutput = size_t{32} << 20;
 
 // What to run and how.
 struct ProcessSpec {
-  // A name without a path separator is looked up on this process's PATH;
+  // A name without a path separator is looked up with LookPath;
   // a path with one is used as it is (a relative one from `dir`).
   std::string program;
   std::vector<std::string> args;
@@ -72,8 +72,9 @@ struct ProcessResult {
 // Never throws.
 ProcessResult RunProcess(const ProcessSpec& spec);
 
-// The path of the executable file `program` on this process's PATH; the
-// program itself when it contains a separator; nullopt when none is found.
+// The path of the executable file `program` on the PATH this process
+// started with (empty elements skipped); the program itself when it
+// contains a separator; nullopt when none is found.
 std::optional<std::string> LookPath(std::string_view program);
 
 }  // namespace cw::platform
