@@ -20,6 +20,23 @@ namespace cw::config {
 // The lower-case hexadecimal SHA-256 of `key`: how every cache names its entries.
 std::string CacheKey(std::string_view key);
 
+// The remembered result of one run_cmd execution. Entries are shared by
+// every evaluation that hits them, so they are held by pointer.
+struct RunCmdCacheEntry {
+  std::string Stdout;
+  std::string Stderr;
+  // Standard output without one trailing line feed.
+  std::string Value() const;
+  // Runs `replay` the first time it is called for this entry, never again,
+  // also when several evaluations hit the entry at once.
+  template <class F>
+  void ReplayOnce(F&& replay) {
+    std::call_once(replayOnce, std::forward<F>(replay));
+  }
+
+  std::once_flag replayOnce;
+};
+
 // A named map from key texts to values, safe to share between tasks:
 // lookups take the lock shared, stores take it exclusively. Every lookup
 // counts "<name>_cache_get" on the telemetry meter, then "<name>_cache_hit"
@@ -66,35 +83,18 @@ class Cache {
   std::map<std::string, V> entries_;
 };
 
-// The remembered result of one run_cmd execution. Entries are shared by
-// every evaluation that hits them, so they are held by pointer.
-struct RunCmdCacheEntry {
-  std::string Stdout;
-  std::string Stderr;
-  // Standard output without one trailing line feed.
-  std::string Value() const;
-  // Runs `replay` the first time it is called for this entry, never again,
-  // also when several evaluations hit the entry at once.
-  template <class F>
-  void ReplayOnce(F&& replay) {
-    std::call_once(replayOnce, std::forward<F>(replay));
-  }
-
-  std::once_flag replayOnce;
-};
-
 // The caches that live for one run of the tool. The language server's call
 // context carries none, so each of its calls starts from empty caches.
 struct RunCaches {
+  // run_cmd results by scope and arguments.
+  Cache<std::shared_ptr<RunCmdCacheEntry>> RunCmdOutputs{"runCmdCache"};
+  // Top-level directories of git work trees, by "top-level-dir-" and the directory.
+  Cache<std::string> RepoRoots{"repoRootCache"};
   // Parsed configuration files, by path, working directory, include, decode
   // list and modification time.
   Cache<std::shared_ptr<hclparse::File>> ParsedFiles{"configFileCache"};
   // Results of partial parses (used only when UsePartialParseConfigCache is set).
   Cache<std::shared_ptr<const CopperwickConfig>> PartialConfigs{"partialConfigCache"};
-  // run_cmd results by scope and arguments.
-  Cache<std::shared_ptr<RunCmdCacheEntry>> RunCmdOutputs{"runCmdCache"};
-  // Top-level directories of git work trees, by "top-level-dir-" and the directory.
-  Cache<std::string> RepoRoots{"repoRootCache"};
 };
 
 // The call's run caches, or fresh empty ones that serve this call only.

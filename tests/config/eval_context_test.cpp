@@ -40,14 +40,9 @@ TEST(EvalContext, PredefinedFunctionsOverrideBuiltinsWhichOverrideNothingOfTerra
   EXPECT_EQ(evalWith(*ctx, "defaults({}, {})").error.substr(0, 22), "Error in function call");
 }
 
-TEST(EvalContext, FunctionsOfOtherModulesAreUnknownUntilTheyLand) {
+TEST(EvalContext, UnknownFunctionHintComesFromTheWholeTable) {
   auto ctx = context();
-  for (const char* name : {"read_copperwick_config", "sops_decrypt_file", "get_aws_account_id", "get_aws_account_alias",
-                           "get_aws_caller_identity_arn", "get_aws_caller_identity_user_id"}) {
-    auto out = evalWith(*ctx, std::string(name) + "()");
-    EXPECT_EQ(out.error.substr(0, 26), "Call to unknown function: ") << name;
-  }
-  // The hint comes from the whole table, Terraform's functions included.
+  // Terraform's functions included.
   EXPECT_EQ(evalWith(*ctx, "uppr(\"a\")").error,
             "Call to unknown function: There is no function named \"uppr\". Did you mean \"upper\"?");
 }
