@@ -229,6 +229,14 @@ std::optional<std::string> LookPath(std::string_view program) {
 
 ProcessResult RunProcess(const ProcessSpec& spec) {
   ProcessResult result;
+  // The system takes C strings: a NUL byte would silently cut a word short.
+  auto hasNul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
+  if (hasNul(spec.program) || std::any_of(spec.args.begin(), spec.args.end(), hasNul) ||
+      std::any_of(spec.env.begin(), spec.env.end(), hasNul)) {
+    result.error = failure(spec, ProcessFailure::StartFailed,
+                           "a NUL byte in the program, an argument or the environment");
+    return result;
+  }
   std::optional<std::string> resolved = LookPath(spec.program);
   if (!resolved) {
     result.error =

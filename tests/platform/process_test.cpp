@@ -16,6 +16,7 @@ namespace cw::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 ProcessSpec spec(std::string program, std::vector<std::string> args, std::string dir = "",
                  std::vector<std::string> env = {}, std::chrono::milliseconds timeout = 0ms) {
@@ -57,6 +58,8 @@ TEST(RunProcess, CapturesBothStreamsAndTheExitStatus) {
       {"empty program", spec("", {}), "", "", -1, "cannot run \"\": empty program name"},
       {"missing directory", spec("true", {}, "/cw-no-such-dir"), "", "", -1,
        "cannot run \"true\": chdir /cw-no-such-dir: no such file or directory"},
+      {"NUL byte in an argument", spec("echo", {"a\0b"s}), "", "", -1,
+       "cannot run \"echo a\0b\": a NUL byte in the program, an argument or the environment"s},
       {"killed by a signal", sh("kill -TERM $$"), "", "", -1,
        "command \"sh -c kill -TERM $$\" was ended by signal 15"},
   };
