@@ -459,6 +459,19 @@ TEST(RepoRoot, GitRunsOncePerDirectoryWithCaches) {
   EXPECT_NE(evalWith(*ctx, "get_repo_root()").error, "");
 }
 
+TEST(RepoRoot, GitGetsTheEnvMapAndItsStandardErrorIsAWarning) {
+  GitTree repo;
+  auto ctx = contextFor(repo.path("copperwick.hcl"));
+  // Tracing makes git write to standard error and still succeed.
+  ctx->Env = {{"GIT_TRACE", "1"}};
+  Recorder rec;
+  Outcome out = evalCall({}, *ctx, rec.logger(), "get_repo_root()");
+  EXPECT_EQ(out.error, "");
+  EXPECT_EQ(text(out), repo.path());
+  EXPECT_NE(rec.log.find("git rev-parse --show-toplevel resulted in stderr output: "), std::string::npos) << rec.log;
+  EXPECT_NE(rec.log.find("trace: built-in: git rev-parse --show-toplevel"), std::string::npos) << rec.log;
+}
+
 TEST(GetWorkingDir, ModuleDirectoryUnderTheDownloadDirectory) {
   TempTree tree("working-dir");
   // The unit calls get_working_dir itself: the nested parse must not recurse.
