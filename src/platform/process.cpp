@@ -147,6 +147,7 @@ class Child {
       Reap(true);
     }
   }
+  pid_t Pid() const { return pid_; }
   bool Reaped() const { return reaped_; }
   int Status() const { return status_; }
   // Collects the child's status; true once it has ended.
@@ -227,65 +228,66 @@ std::optional<std::string> LookPath(std::string_view program) {
   return std::nullopt;
 }
 
-ProcessResult RunProcess(const ProcessSpec& spec) {
-  ProcessResult result;
+namespace {
+
+// Why the program cannot be started, or no error; `resolved` receives the
+// program's path.
+Error checkStartable(const ProcessSpec& spec, std::string& resolved) {
   // The system takes C strings: a NUL byte would silently cut a word short.
   auto hasNul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
   if (hasNul(spec.program) || std::any_of(spec.args.begin(), spec.args.end(), hasNul) ||
       std::any_of(spec.env.begin(), spec.env.end(), hasNul)) {
-    result.error = failure(spec, ProcessFailure::StartFailed,
-                           "a NUL byte in the program, an argument or the environment");
-    return result;
+    return failure(spec, ProcessFailure::StartFailed,
+                   "a NUL byte in the program, an argument or the environment");
   }
-  std::optional<std::string> resolved = LookPath(spec.program);
-  if (!resolved) {
-    result.error =
-        failure(spec, ProcessFailure::NotFound,
-                spec.program.empty() ? "empty program name" : "executable file not found on PATH");
-    return result;
+  std::optional<std::string> found = LookPath(spec.program);
+  if (!found) {
+    return failure(
+        spec, ProcessFailure::NotFound,
+        spec.program.empty() ? "empty program name" : "executable file not found on PATH");
   }
-  if (!spec.dir.empty()) {
-    struct stat st;
-    if (::stat(spec.dir.c_str(), &st) != 0) {
-      result.error = failure(spec, ProcessFailure::StartFailed,
-                             "chdir " + spec.dir + ": " + systemReason(errno));
-      return result;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-      result.error =
-          failure(spec, ProcessFailure::StartFailed, "chdir " + spec.dir + ": not a directory");
-      return result;
-    }
+  resolved = std::move(*found);
+  if (spec.dir.empty()) return {};
+  struct stat st;
+  if (::stat(spec.dir.c_str(), &st) != 0) {
+    return failure(spec, ProcessFailure::StartFailed,
+                   "chdir " + spec.dir + ": " + systemReason(errno));
   }
+  if (!S_ISDIR(st.st_mode)) {
+    return failure(spec, ProcessFailure::StartFailed, "chdir " + spec.dir + ": not a directory");
+  }
+  return {};
+}
 
+// The two output pipes, closed on every way out.
+struct OutputPipes {
   Pipe out, err;
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    result.error = failure(spec, ProcessFailure::StartFailed, "pipe: " + systemReason(errno));
-    return result;
+  ~OutputPipes() {
+    for (int* fd : {&out.read, &out.write, &err.read, &err.write}) closeFd(*fd);
   }
-  out = {fds[0], fds[1]};
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    closeFd(out.read);
-    closeFd(out.write);
-    result.error = failure(spec, ProcessFailure::StartFailed, "pipe: " + systemReason(errno));
-    return result;
+  // 0, or the errno of the failed pipe2.
+  int Open() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+    out = {fds[0], fds[1]};
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+    err = {fds[0], fds[1]};
+    return 0;
   }
-  err = {fds[0], fds[1]};
-  auto closeAll = [&] {
-    closeFd(out.read);
-    closeFd(out.write);
-    closeFd(err.read);
-    closeFd(err.write);
-  };
+};
 
+// Starts the program with the pipes as its outputs, the null device as its
+// input, nothing else inherited, default signal handling, in a new process
+// group. Returns 0 and the child's id, or the error number.
+int spawnChild(const ProcessSpec& spec, const std::string& resolved, const OutputPipes& pipes,
+               pid_t& pid) {
   SpawnSetup setup;
   setup.actionsReady = posix_spawn_file_actions_init(&setup.actions) == 0;
   setup.attrReady = posix_spawnattr_init(&setup.attr) == 0;
   int rc = setup.actionsReady && setup.attrReady ? 0 : ENOMEM;
   if (rc == 0) rc = posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, out.write, 1);
-  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, err.write, 2);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, pipes.out.write, 1);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, pipes.err.write, 2);
   // Descriptors opened elsewhere in this process without close-on-exec
   // (the log file, an editor's pipes) must not reach the program.
   if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
@@ -301,6 +303,7 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
   // The server ignores SIGPIPE; a program must get it as usual.
   if (rc == 0) rc = posix_spawnattr_setsigdefault(&setup.attr, &all);
   if (rc == 0) rc = posix_spawnattr_setsigmask(&setup.attr, &none);
+  if (rc != 0) return rc;
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(spec.program.c_str()));
@@ -309,56 +312,75 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
   std::vector<char*> envp;
   for (const std::string& e : spec.env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  return posix_spawn(&pid, resolved.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
+}
 
-  pid_t pid = -1;
-  if (rc == 0)
-    rc =
-        posix_spawn(&pid, resolved->c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
-  closeFd(out.write);
-  closeFd(err.write);
-  if (rc != 0) {
-    closeAll();
-    result.error = failure(spec, ProcessFailure::StartFailed, systemReason(rc));
-    return result;
+// One output stream being captured.
+struct Stream {
+  int* fd;
+  std::string* text;
+  const char* name;
+};
+
+// Reads what the stream holds now, closing it at its end. False when the
+// stream went past `limit` (its text is cut there).
+bool drainStream(Stream& s, size_t limit) {
+  char buf[65536];
+  for (;;) {
+    ssize_t got = ::read(*s.fd, buf, sizeof buf);
+    if (got > 0) {
+      size_t room = limit - s.text->size();
+      if (static_cast<size_t>(got) > room) {
+        s.text->append(buf, room);
+        return false;
+      }
+      s.text->append(buf, static_cast<size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    closeFd(*s.fd);  // end of stream, or an error that ends it
+    return true;
   }
-  ::fcntl(out.read, F_SETFL, O_NONBLOCK);
-  ::fcntl(err.read, F_SETFL, O_NONBLOCK);
+}
 
-  Child child(pid);
+// What stopped a run early, with the stream that overflowed.
+struct Stop {
+  ProcessFailure failure;
+  std::string stream;
+};
+
+// Captures both streams until they end and the child has ended, or the
+// deadline passes, or a stream overflows.
+std::optional<Stop> collect(const ProcessSpec& spec, Child& child, OutputPipes& pipes,
+                            ProcessResult& result) {
   using Clock = std::chrono::steady_clock;
   const bool bounded = spec.timeout.count() > 0;
   const Clock::time_point deadline =
       Clock::now() + (bounded ? spec.timeout : std::chrono::milliseconds(0));
   std::optional<Clock::time_point> lingerUntil;
-  std::optional<ProcessFailure> stopped;
-  std::string overflowStream;
   // Becomes readable when the child ends, so that waiting for the pipes and
   // for the exit is one poll; without it a quiet child is checked on a tick.
-  int exitFd = openExitFd(pid);
-
-  struct Stream {
-    int* fd;
-    std::string* text;
-    const char* name;
-  };
-  Stream streams[2] = {{&out.read, &result.out, "standard output"},
-                       {&err.read, &result.err, "standard error"}};
-  auto pipesOpen = [&] { return out.read >= 0 || err.read >= 0; };
+  struct ExitFd {
+    int fd;
+    ~ExitFd() { closeFd(fd); }
+  } exitFd{openExitFd(child.Pid())};
+  Stream streams[2] = {{&pipes.out.read, &result.out, "standard output"},
+                       {&pipes.err.read, &result.err, "standard error"}};
+  auto pipesOpen = [&] { return pipes.out.read >= 0 || pipes.err.read >= 0; };
   auto msUntil = [](Clock::time_point t) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count() + 1;
     return left < 0 ? 0 : static_cast<int>(std::min<int64_t>(left, 1 << 30));
   };
-  char buf[65536];
+  auto shorter = [](int wait, int other) { return wait < 0 ? other : std::min(wait, other); };
+
   while (pipesOpen() || !child.Reaped()) {
-    if (bounded && Clock::now() >= deadline) {
-      stopped = ProcessFailure::TimedOut;
-      break;
-    }
+    if (bounded && Clock::now() >= deadline) return Stop{ProcessFailure::TimedOut, ""};
     if (lingerUntil && Clock::now() >= *lingerUntil) {
       // What is left of the group only keeps the pipes open; the command
       // itself is done and its output complete as far as it wrote it.
       child.KillGroup();
-      break;
+      return std::nullopt;
     }
     pollfd pfds[3];
     Stream* polled[2];
@@ -369,67 +391,81 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
       pfds[n++] = {*s.fd, POLLIN, 0};
     }
     const nfds_t pipeCount = n;
-    if (exitFd >= 0 && !child.Reaped()) pfds[n++] = {exitFd, POLLIN, 0};
+    if (exitFd.fd >= 0 && !child.Reaped()) pfds[n++] = {exitFd.fd, POLLIN, 0};
     int wait = -1;
     if (bounded) wait = msUntil(deadline);
-    if (lingerUntil)
-      wait = wait < 0 ? msUntil(*lingerUntil) : std::min(wait, msUntil(*lingerUntil));
-    if (exitFd < 0 && !child.Reaped()) wait = wait < 0 ? kPollTickMs : std::min(wait, kPollTickMs);
+    if (lingerUntil) wait = shorter(wait, msUntil(*lingerUntil));
+    if (exitFd.fd < 0 && !child.Reaped()) wait = shorter(wait, kPollTickMs);
     int ready = ::poll(pfds, n, wait);
-    if (ready < 0 && errno != EINTR) break;
-    for (nfds_t i = 0; ready > 0 && i < pipeCount && !stopped; ++i) {
-      if (pfds[i].revents == 0) continue;
-      Stream& s = *polled[i];
-      for (;;) {
-        ssize_t got = ::read(*s.fd, buf, sizeof buf);
-        if (got > 0) {
-          size_t room = spec.maxOutputBytes - s.text->size();
-          if (static_cast<size_t>(got) > room) {
-            s.text->append(buf, room);
-            stopped = ProcessFailure::OutputTooLarge;
-            overflowStream = s.name;
-            break;
-          }
-          s.text->append(buf, static_cast<size_t>(got));
-          continue;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        closeFd(*s.fd);  // end of stream, or an error that ends it
-        break;
+    if (ready < 0 && errno != EINTR) return std::nullopt;
+    for (nfds_t i = 0; ready > 0 && i < pipeCount; ++i) {
+      if (pfds[i].revents != 0 && !drainStream(*polled[i], spec.maxOutputBytes)) {
+        return Stop{ProcessFailure::OutputTooLarge, polled[i]->name};
       }
     }
-    if (stopped) break;
-    if (!child.Reaped() && child.Reap(false) && pipesOpen())
+    if (!child.Reaped() && child.Reap(false) && pipesOpen()) {
       lingerUntil = Clock::now() + kLingerAfterExit;
+    }
   }
-  if (stopped) child.KillGroup();
-  closeAll();
-  closeFd(exitFd);
-  child.Reap(true);
+  return std::nullopt;
+}
 
-  if (stopped) {
-    auto e = newError(spec, *stopped);
+// The error for how the child ended; none for a zero exit status.
+Error endError(const ProcessSpec& spec, int status, ProcessResult& result) {
+  if (WIFEXITED(status)) {
+    result.exitCode = WEXITSTATUS(status);
+    if (result.exitCode == 0) return {};
+    auto e = newError(spec, ProcessFailure::ExitStatus);
+    e->exitCode = result.exitCode;
+    e->stderrText = stderrExcerpt(result.err);
+    return Error(e);
+  }
+  if (WIFSIGNALED(status)) {
+    auto e = newError(spec, ProcessFailure::Signaled);
+    e->signal = WTERMSIG(status);
+    return Error(e);
+  }
+  return {};
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const ProcessSpec& spec) {
+  ProcessResult result;
+  std::string resolved;
+  if ((result.error = checkStartable(spec, resolved))) return result;
+  OutputPipes pipes;
+  if (int rc = pipes.Open()) {
+    result.error = failure(spec, ProcessFailure::StartFailed, "pipe: " + systemReason(rc));
+    return result;
+  }
+  pid_t pid = -1;
+  int rc = spawnChild(spec, resolved, pipes, pid);
+  // Only the child writes into the pipes: their ends close once it is done.
+  closeFd(pipes.out.write);
+  closeFd(pipes.err.write);
+  if (rc != 0) {
+    result.error = failure(spec, ProcessFailure::StartFailed, systemReason(rc));
+    return result;
+  }
+  ::fcntl(pipes.out.read, F_SETFL, O_NONBLOCK);
+  ::fcntl(pipes.err.read, F_SETFL, O_NONBLOCK);
+
+  Child child(pid);
+  std::optional<Stop> stop = collect(spec, child, pipes, result);
+  if (stop) child.KillGroup();
+  closeFd(pipes.out.read);
+  closeFd(pipes.err.read);
+  child.Reap(true);
+  if (stop) {
+    auto e = newError(spec, stop->failure);
     e->timeout = spec.timeout;
     e->limit = spec.maxOutputBytes;
-    e->stream = overflowStream;
+    e->stream = stop->stream;
     result.error = Error(e);
     return result;
   }
-  const int status = child.Status();
-  if (WIFEXITED(status)) {
-    result.exitCode = WEXITSTATUS(status);
-    if (result.exitCode != 0) {
-      auto e = newError(spec, ProcessFailure::ExitStatus);
-      e->exitCode = result.exitCode;
-      e->stderrText = stderrExcerpt(result.err);
-      result.error = Error(e);
-    }
-  } else if (WIFSIGNALED(status)) {
-    auto e = newError(spec, ProcessFailure::Signaled);
-    e->signal = WTERMSIG(status);
-    result.error = Error(e);
-  }
+  result.error = endError(spec, child.Status(), result);
   return result;
 }
 
