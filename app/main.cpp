@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "config/builtins_process.h"
 #include "dispatch.h"
 #include "platform/large_stack.h"
 #include "server/cw/state.h"
@@ -53,7 +54,8 @@ constexpr const char* kUsage =
     "\n"
     "Environment:\n"
     "  CW_LS_LOG        log file (JSON lines, appended); unset: text lines on stderr\n"
-    "  CW_LS_LOG_LEVEL  debug, info, warn or error, optionally with an offset (warn+1)\n";
+    "  CW_LS_LOG_LEVEL  debug, info, warn or error, optionally with an offset (warn+1)\n"
+    "  CW_LS_COMMAND_TIMEOUT  bound on programs a configuration runs (30s, 500ms, 2m)\n";
 
 // Answers the informational options; nullopt when the server is to run.
 std::optional<int> answerOption(int argc, char** argv) {
@@ -78,6 +80,7 @@ int serve() {
   ::signal(SIGPIPE, SIG_IGN);
 
   cw::settings::Config config = cw::settings::Load();
+  if (config.commandTimeout) cw::config::SetCommandTimeout(*config.commandTimeout);
   std::unique_ptr<cw::logger::Logger> log = cw::logger::NewLogger(config.logFile, config.logLevel);
   log->Info("Initializing copperwick-ls");
 

@@ -9,6 +9,11 @@ std::string CacheKey(std::string_view key) {
   return hclfuncs::HexLower(hclfuncs::Digest(hclfuncs::DigestAlgorithm::Sha256, key));
 }
 
+std::string RunCmdCacheEntry::Value() const {
+  if (!Stdout.empty() && Stdout.back() == '\n') return Stdout.substr(0, Stdout.size() - 1);
+  return Stdout;
+}
+
 std::shared_ptr<RunCaches> runCachesOf(const CallContext& call) {
   return call.caches ? call.caches : std::make_shared<RunCaches>();
 }

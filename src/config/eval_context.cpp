@@ -11,7 +11,9 @@
 #include "config/builtins_paths.h"
 #include "config/builtins_read_config.h"
 #include "config/builtins_sops.h"
+#include "config/builtins_process.h"
 #include "config/builtins_text.h"
+#include "config/builtins_tfvars.h"
 #include "config/exposed_includes.h"
 #include "hclfuncs/library.h"
 #include "platform/path.h"
@@ -92,6 +94,13 @@ void addBuiltins(hcl::FunctionMap& f, const BuiltinBindingPtr& b) {
   f["timecmp"] = TextsToNumberFunction(b, TimeCmp);
   f["read_copperwick_config"] = ReadConfigFunction(b, ParseCopperwickConfig);
   f["sops_decrypt_file"] = TextsToTextFunction(b, SopsDecryptFile);
+  f["run_cmd"] = TextsToTextFunction(b, RunCommand);
+  f["get_env"] = TextsToTextFunction(b, GetEnvironmentVariable);
+  f["read_tfvars_file"] = TextsToTextFunction(b, ReadTFVarsFile);
+  f["get_repo_root"] = NothingToTextFunction(b, GetRepoRoot);
+  f["get_path_from_repo_root"] = NothingToTextFunction(b, GetPathFromRepoRoot);
+  f["get_path_to_repo_root"] = NothingToTextFunction(b, GetPathToRepoRoot);
+  f["get_working_dir"] = NothingToTextFunction(b, GetWorkingDir);
   for (const auto& [name, fn] : staticBuiltins()) f[name] = fn;
 }
 

@@ -1,6 +1,7 @@
 // The unit and stack evaluation of one document: library logger, parsing context, evaluation, filtered diagnostics.
 #include "server/cw/analysis.h"
 
+#include "config/builtins_process.h"
 #include "config/hclparse/file.h"
 #include "config/stack.h"
 #include "config/unit_pipeline.h"
@@ -39,9 +40,8 @@ config::ParsingContextPtr NewEditorParsingContext(const cwlog::Logger& libraryLo
   ctx->WorkingDir = platform::Dir(fileName);
   ctx->SkipOutput = true;
   ctx->MaxFoldersToCheck = 100;
-  auto discard = [](std::string_view) { return Error(); };
-  ctx->Writers.Writer = discard;
-  ctx->Writers.ErrWriter = discard;
+  ctx->Writers.Writer = config::DiscardWriter();
+  ctx->Writers.ErrWriter = config::DiscardWriter();
   // The library's own handling goes on as if this handler were not there.
   ctx->ParserOptions.push_back(config::hclparse::WithDiagnosticsHandler(
       [collected = std::move(collected)](const config::hclparse::HCLFile*, const hcl::Diagnostics& diags)

@@ -69,9 +69,45 @@ ParsedLevel ParseLevel(std::string_view text) {
   return {level, std::nullopt};
 }
 
+std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  std::string_view unit = text.substr(digits);
+  int64_t scale;
+  if (unit.empty() || unit == "s") {
+    scale = 1000;
+  } else if (unit == "ms") {
+    scale = 1;
+  } else if (unit == "m") {
+    scale = 60000;
+  } else {
+    return std::nullopt;
+  }
+  if (digits == 0 || digits > 9) return std::nullopt;  // nine digits of minutes is years already
+  int64_t n = 0;
+  for (char c : text.substr(0, digits)) n = n * 10 + (c - '0');
+  if (n == 0) return std::nullopt;
+  return std::chrono::milliseconds(n * scale);
+}
+
+namespace {
+
+void loadCommandTimeout(const EnvLookup& env, Config& c) {
+  std::string text = env("CW_LS_COMMAND_TIMEOUT").value_or("");
+  if (text.empty()) return;
+  c.commandTimeout = ParseDuration(text);
+  if (!c.commandTimeout) {
+    logger::LogDefault(logger::kError, "Failed to parse command timeout", "error",
+                       logger::Err{"duration \"" + text + "\": want a positive whole number of seconds, or one followed by ms, s or m"});
+  }
+}
+
+}  // namespace
+
 Config LoadFrom(const EnvLookup& env) {
   Config c;
   c.logFile = env("CW_LS_LOG").value_or("");
+  loadCommandTimeout(env, c);
   std::string level = env("CW_LS_LOG_LEVEL").value_or("");
   if (level.empty()) return c;
   ParsedLevel parsed = ParseLevel(level);

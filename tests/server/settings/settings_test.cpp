@@ -79,5 +79,32 @@ TEST(Settings, LoadReadsTheEnvironment) {
   }
 }
 
+TEST(Settings, CommandTimeoutIsAPositiveDurationOrLeftUnset) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* text;
+    std::optional<milliseconds> want;
+  };
+  const Case cases[] = {
+      {"30", milliseconds(30000)}, {"30s", milliseconds(30000)}, {"250ms", milliseconds(250)},
+      {"2m", milliseconds(120000)}, {"0", std::nullopt},         {"0ms", std::nullopt},
+      {"-1", std::nullopt},         {"1.5s", std::nullopt},      {"s", std::nullopt},
+      {"10 s", std::nullopt},       {"10h", std::nullopt},       {"1234567890", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseDuration(c.text), c.want);
+    testing::internal::CaptureStderr();
+    Config got = LoadFrom([&](const char* name) -> std::optional<std::string> {
+      if (std::string(name) == "CW_LS_COMMAND_TIMEOUT") return c.text;
+      return std::nullopt;
+    });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got.commandTimeout, c.want);
+    EXPECT_EQ(err.find(" ERROR Failed to parse command timeout error=") != std::string::npos, !c.want) << err;
+  }
+  EXPECT_EQ(LoadFrom([](const char*) { return std::nullopt; }).commandTimeout, std::nullopt);
+}
+
 }  // namespace
 }  // namespace cw::settings
