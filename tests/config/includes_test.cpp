@@ -241,6 +241,35 @@ TEST(ExposedIncludes, SingleBareIncludeIsExposedAtTheTop) {
   }
 }
 
+TEST(ConfigFileHasDependencyBlock, TopLevelBlocksOfEitherSyntax) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* text;  // nullptr: the file does not exist
+    bool want;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a dependency block", "a.hcl", "dependency \"vpc\" {\n  config_path = \"../vpc\"\n}\n", true, ""},
+      {"a dependencies block", "b.hcl", "dependencies {\n  paths = [\"../vpc\"]\n}\n", true, ""},
+      {"only nested or other blocks", "c.hcl", "terraform {\n  dependency \"x\" {}\n}\nlocals {}\n", false, ""},
+      {"a JSON file with a dependency key", "d.hcl.json", R"({"dependency": {"vpc": {"config_path": "../vpc"}}})",
+       true, ""},
+      {"a JSON file without", "e.hcl.json", R"({"locals": {"a": 1}})", false, ""},
+      {"a missing file", "missing.hcl", nullptr, false, "Dependency file not found: {root}/missing.hcl"},
+  };
+  TempTree tree("cw-include-probe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.text) tree.Write(c.file, c.text);
+    auto [has, err] = configFileHasDependencyBlock(tree.Path(c.file));
+    EXPECT_EQ(has, c.want);
+    EXPECT_EQ(err.Message(), expand(c.error, tree));
+  }
+  tree.Write("broken.hcl", "locals {\n");
+  EXPECT_TRUE(configFileHasDependencyBlock(tree.Path("broken.hcl")).second.Is<hclparse::DiagnosticsError>());
+}
+
 TEST(HandleIncludeForDependency, DependencyBlocksMergeByStrategy) {
   struct Case {
     const char* name;
