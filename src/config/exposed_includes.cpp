@@ -2,6 +2,7 @@
 #include "config/exposed_includes.h"
 
 #include "config/as_value.h"
+#include "config/includes.h"
 
 namespace cw::config {
 
@@ -24,10 +25,7 @@ std::pair<std::optional<hcl::Value>, Error> includeOwnValue(const CallContext& c
 }  // namespace
 
 IncludedConfigParser& ExposedIncludeParser() {
-  static IncludedConfigParser parser = [](const CallContext&, const ParsingContext&, const cwlog::Logger&,
-                                          const IncludeConfig& include) -> std::pair<std::shared_ptr<CopperwickConfig>, Error> {
-    return {nullptr, Error::New("cannot read included configuration " + include.Path + ": included files are not read yet")};
-  };
+  static IncludedConfigParser parser = parseIncludedConfig;
   return parser;
 }
 

@@ -20,10 +20,9 @@ namespace cw::config {
 using IncludedConfigParser = std::function<std::pair<std::shared_ptr<CopperwickConfig>, Error>(
     const CallContext&, const ParsingContext&, const cwlog::Logger&, const IncludeConfig&)>;
 
-// The parser exposed includes are read with. Reading included files belongs
-// to include handling, which installs its parser here before evaluations
-// start; until then the default fails with "cannot read included
-// configuration <path>: included files are not read yet". Tests install fakes.
+// The parser exposed includes are read with: parseIncludedConfig, which
+// reads the included file from disk on every evaluation context built for
+// the child. Replaceable so that tests can count or fake the reads.
 IncludedConfigParser& ExposedIncludeParser();
 
 // The value of `include` for a file whose TrackInclude lists includes:

@@ -2,9 +2,12 @@
 #include "config/parsing_context.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "config/errors.h"
 #include "cwlog/line_writer.h"
+#include "hcl/value/json.h"
 #include "platform/path.h"
 
 namespace cw::config {
@@ -153,23 +156,57 @@ ParsingContextPtr NewParsingContext(const cwlog::Logger& logger, const std::vect
   return c;
 }
 
+namespace {
+
+bool jsonIncludeObject(const hcl::Value& v) {
+  if (!v.IsKnown() || v.IsNull() || !v.type().IsObject()) return false;
+  const hcl::Value* path = v.Find("path");
+  return path && path->IsKnown() && !path->IsNull() && path->type().IsString();
+}
+
+// The JSON form of a label-less include: "include" holding one object (or a
+// list of exactly one) becomes {"": that object}, the shape of a block with
+// the empty label. Other documents are left as they are.
+Error updateBareIncludeJSON(hclparse::File& file) {
+  hcl::ValueResult doc = hcl::ValueFromJSON(file.Content());
+  if (!doc) return Error::New(doc.error().message);
+  const hcl::Value& root = doc.value();
+  if (!root.IsKnown() || root.IsNull() || !root.type().IsObject()) return {};
+  const hcl::Value* include = root.Find("include");
+  if (!include || !include->IsKnown() || include->IsNull()) return {};
+  std::optional<hcl::Value> bare;
+  if (jsonIncludeObject(*include)) {
+    bare = *include;
+  } else if ((include->type().IsTuple() || include->type().IsList()) && include->Length() == 1 &&
+             jsonIncludeObject(include->Elements()[0])) {
+    bare = include->Elements()[0];
+  }
+  if (!bare) return {};
+  std::vector<hcl::ValueEntry> entries;
+  for (const hcl::ValueEntry& e : root.Entries())
+    entries.emplace_back(e.first, e.first == "include" ? hcl::Value::ObjectVal({{"", *bare}}) : e.second);
+  auto text = hcl::MarshalJSON(hcl::Value::ObjectVal(std::move(entries)));
+  if (!text) return Error::New(text.error().message);
+  return file.Update(*text);
+}
+
+}  // namespace
+
 Error updateBareIncludeBlock(hclparse::File& file) {
   const auto& native = file.HCL().native;
-  if (!native) return {};
+  if (!native) return updateBareIncludeJSON(file);
   std::vector<int32_t> insertAt;
   for (const auto* block : native->body->blocks->items)
     if (block->type == "include" && block->labels.empty()) insertAt.push_back(block->type_range.end.byte);
   if (insertAt.empty()) return {};
+  if (insertAt.size() > 1) return Error::Make<MultipleBareIncludeBlocksErr>();
   std::string_view src = file.Content();
   std::string updated;
-  updated.reserve(src.size() + 3 * insertAt.size());
-  size_t from = 0;
-  for (int32_t at : insertAt) {
-    updated.append(src.substr(from, static_cast<size_t>(at) - from));
-    updated.append(" \"\"");
-    from = static_cast<size_t>(at);
-  }
-  updated.append(src.substr(from));
+  updated.reserve(src.size() + 3);
+  const size_t at = static_cast<size_t>(insertAt.front());
+  updated.append(src.substr(0, at));
+  updated.append(" \"\"");
+  updated.append(src.substr(at));
   return file.Update(updated);
 }
 

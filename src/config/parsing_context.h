@@ -227,8 +227,10 @@ extern std::function<std::vector<hclparse::Option>(const cwlog::Logger&,
                                                    const std::vector<std::shared_ptr<const StrictControl>>&)>
     DefaultParserOptions;
 
-// Gives each label-less top-level include block the empty label, so that
-// the decoder (which wants one label) accepts it. Files without such a
+// Gives the label-less top-level include block the empty label, so that
+// the decoder (which wants one label) accepts it; in JSON, "include"
+// holding one object (or a list of one) becomes {"": object}. A second
+// label-less block is MultipleBareIncludeBlocksErr. Files without such a
 // block are left as they are.
 Error updateBareIncludeBlock(hclparse::File& file);
 

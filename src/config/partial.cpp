@@ -10,6 +10,7 @@
 #include "config/dependencies.h"
 #include "config/errors.h"
 #include "config/includes.h"
+#include "config/run_controls.h"
 #include "config/unit_conversion.h"
 #include "config/unit_stages.h"
 #include "config/values.h"
@@ -130,16 +131,9 @@ Error decodeSection(PartialDecodeSectionType section, const ParsingContext& pctx
         config.FeatureFlags = std::move(f.FeatureFlags);
         return {};
       }
-      // A second feature_flags section: the later declaration of a name wins.
-      for (auto& flag : f.FeatureFlags) {
-        auto same = std::find_if(config.FeatureFlags.begin(), config.FeatureFlags.end(),
-                                 [&](const auto& have) { return have && flag && have->Name == flag->Name; });
-        if (same != config.FeatureFlags.end()) {
-          *same = flag;
-        } else {
-          config.FeatureFlags.push_back(flag);
-        }
-      }
+      auto [merged, err] = DeepMergeFeatureBlocks(config.FeatureFlags, f.FeatureFlags);
+      if (err) return err;
+      config.FeatureFlags = std::move(merged);
       return {};
     }
     case PartialDecodeSectionType::EngineBlock: {
@@ -153,7 +147,12 @@ Error decodeSection(PartialDecodeSectionType section, const ParsingContext& pctx
     case PartialDecodeSectionType::ErrorsBlock: {
       copperwickErrors er;
       if (Error e = file.Decode(er, evalCtx)) return e;
-      if (er.Errors) config.Errors = std::make_shared<ErrorsConfig>(*er.Errors);
+      if (!er.Errors) return {};
+      if (config.Errors) {
+        Merge(*config.Errors, &*er.Errors);
+      } else {
+        config.Errors = std::make_shared<ErrorsConfig>(*er.Errors);
+      }
       return {};
     }
   }
@@ -275,18 +274,13 @@ ConfigResult processExcludes(const CallContext& call, const ParsingContext& pctx
   auto [features, featuresErr] = featureFlagsValue(pctx, config->FeatureFlags);
   if (featuresErr) return {nullptr, featuresErr};
   ParsingContextPtr ctx = pctx.WithFeatures(std::make_shared<const hcl::Value>(std::move(features)));
-  auto [evalCtx, evalErr] = newBudgetedEvalContext(call, *ctx, logger, file->ConfigPath());
-  if (evalErr) return {nullptr, evalErr};
-  copperwickExclude exclude;
-  if (Error e = file->Decode(exclude, evalCtx.get())) return {nullptr, e};
-  if (exclude.Exclude) {
+  auto [exclude, excludeErr] = evaluateExcludeBlocks(call, *ctx, logger, *file);
+  if (excludeErr) return {nullptr, excludeErr};
+  if (exclude) {
     if (config->Exclude) {
-      config->Exclude->If = exclude.Exclude->If;
-      config->Exclude->ExcludeDependencies = exclude.Exclude->ExcludeDependencies;
-      config->Exclude->NoRun = exclude.Exclude->NoRun;
-      if (!exclude.Exclude->Actions.empty()) config->Exclude->Actions = exclude.Exclude->Actions;
+      Merge(*config->Exclude, *exclude);
     } else {
-      config->Exclude = std::make_shared<ExcludeConfig>(*exclude.Exclude);
+      config->Exclude = exclude;
     }
   }
   return {config, {}};

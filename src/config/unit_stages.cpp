@@ -6,21 +6,13 @@
 
 #include "config/analysis_budget.h"
 #include "config/errors.h"
+#include "config/run_controls.h"
 #include "platform/file_status.h"
 #include "platform/path.h"
 #include "support/goformat.h"
 
 namespace cw::config {
 namespace {
-
-// The texts a boolean flag accepts from the command line.
-std::optional<bool> parseBool(std::string_view s) {
-  for (std::string_view t : {"1", "t", "T", "TRUE", "true", "True"})
-    if (s == t) return true;
-  for (std::string_view f : {"0", "f", "F", "FALSE", "false", "False"})
-    if (s == f) return false;
-  return std::nullopt;
-}
 
 hcl::Value flagEntry(const std::string& name, hcl::Value value) {
   return hcl::Value::ObjectVal({{"name", hcl::Value::StringVal(name)}, {"value", std::move(value)}});
@@ -40,7 +32,7 @@ std::pair<hcl::Value, Error> featureFlagsValue(const ParsingContext& pctx, const
       auto declared = lastByName.find(name);
       if (declared != lastByName.end() && declared->second->Default &&
           declared->second->Default->type().IsBool()) {
-        std::optional<bool> b = parseBool(text);
+        std::optional<bool> b = ParseBoolText(text);
         if (!b) return {hcl::Value(), Errorf("strconv.ParseBool: parsing %q: invalid syntax", {text})};
         value = hcl::Value::BoolVal(*b);
       }
