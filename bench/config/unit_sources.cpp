@@ -11,7 +11,13 @@ std::string unitTree() {
   static const std::string dir = [] {
     auto root = std::filesystem::temp_directory_path() / "cw-unit-pipeline-bench";
     std::filesystem::create_directories(root / "live" / "app");
-    for (const char* dep : {"vpc", "db", "cache"}) std::filesystem::create_directories(root / "live" / dep);
+    // Each sibling is a unit of its own, read for its inputs and searched for cycles.
+    for (const char* dep : {"vpc", "db", "cache"}) {
+      std::filesystem::create_directories(root / "live" / dep);
+      std::ofstream(root / "live" / dep / "copperwick.hcl")
+          << "include \"root\" {\n  path = find_in_parent_folders(\"root.hcl\")\n}\n"
+          << "locals {\n  name = \"" << dep << "\"\n}\ninputs = {\n  name = local.name\n}\n";
+    }
     std::ofstream(root / "live" / "root.hcl") << "locals {\n  org = \"acme\"\n}\n"
                                                  "remote_state {\n  backend = \"s3\"\n  config = {\n"
                                                  "    bucket = \"state\"\n  }\n}\n";
