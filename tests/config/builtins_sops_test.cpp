@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "config/config_caches.h"
 #include "config/errors.h"
 #include "config/eval_helpers.h"
@@ -112,6 +116,33 @@ TEST(SopsDecryptFile, RunCacheDecryptsEachFileOnceWhileTheServerDecryptsEveryTim
                        std::to_string(want.size()) + ")"),
             std::string::npos)
       << u.log;
+}
+
+// Evaluations that run at once, each with its own key file in its context's
+// environment map: the environment lock keeps one evaluation from seeing
+// (and leaving unset) the other's key file, and the process is left as found.
+TEST(SopsDecryptFile, ConcurrentEvaluationsEachSeeOnlyTheirOwnEnvironment) {
+  ASSERT_FALSE(platform::LookupEnv(kKeyFileVar));
+  constexpr int kUnits = 4;
+  constexpr int kRounds = 5;
+  std::vector<std::unique_ptr<SopsUnit>> units;
+  for (int i = 0; i < kUnits; ++i) {
+    units.push_back(std::make_unique<SopsUnit>());
+    units.back()->Encrypted("s.json", "json", st::Json{{"unit", i}});
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kUnits; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round) {
+        auto [plain, err] = units[i]->Call({"s.json"});
+        if (err || plain != "{\n\t\"unit\": " + std::to_string(i) + "\n}") ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_FALSE(platform::LookupEnv(kKeyFileVar));
 }
 
 TEST(SopsDecryptFile, FailuresAreValuesWithTheirMessages) {
