@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifndef _WIN32
+extern char** environ;
+#endif
+
 namespace cw::platform {
 
 namespace {
@@ -51,6 +55,18 @@ Error UnsetEnv(const std::string& name) {
   if (::unsetenv(name.c_str()) != 0) return Error::New("unsetenv " + name + ": " + std::strerror(errno));
 #endif
   return {};
+}
+
+std::vector<std::string> EnvironmentEntries() {
+  std::lock_guard lock(accessLock());
+#ifdef _WIN32
+  char** entries = _environ;
+#else
+  char** entries = environ;
+#endif
+  std::vector<std::string> out;
+  for (char** e = entries; e != nullptr && *e != nullptr; ++e) out.emplace_back(*e);
+  return out;
 }
 
 std::mutex& EnvironmentChangeLock() {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/error.h"
 
@@ -17,6 +18,10 @@ Error SetEnv(const std::string& name, const std::string& value);
 
 // Removes a variable; removing one that is not set is no error.
 Error UnsetEnv(const std::string& name);
+
+// The whole environment as "NAME=value" entries, as it is at the call; what
+// a child process started with this process's own environment gets.
+std::vector<std::string> EnvironmentEntries();
 
 // The process-wide lock that a caller holds while it changes the
 // environment for a while and restores it, so that nobody else sees (or

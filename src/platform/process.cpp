@@ -8,6 +8,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -259,15 +260,20 @@ Error checkStartable(const ProcessSpec& spec, std::string& resolved) {
   return {};
 }
 
-// The two output pipes, closed on every way out.
-struct OutputPipes {
-  Pipe out, err;
-  ~OutputPipes() {
-    for (int* fd : {&out.read, &out.write, &err.read, &err.write}) closeFd(*fd);
+// The child's standard pipes, closed on every way out.
+struct StdPipes {
+  Pipe in, out, err;  // `in` stays closed when the child reads the null device
+  ~StdPipes() {
+    for (int* fd : {&in.read, &in.write, &out.read, &out.write, &err.read, &err.write})
+      closeFd(*fd);
   }
   // 0, or the errno of the failed pipe2.
-  int Open() {
+  int Open(bool withInput) {
     int fds[2];
+    if (withInput) {
+      if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+      in = {fds[0], fds[1]};
+    }
     if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
     out = {fds[0], fds[1]};
     if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
@@ -276,16 +282,21 @@ struct OutputPipes {
   }
 };
 
-// Starts the program with the pipes as its outputs, the null device as its
-// input, nothing else inherited, default signal handling, in a new process
-// group. Returns 0 and the child's id, or the error number.
-int spawnChild(const ProcessSpec& spec, const std::string& resolved, const OutputPipes& pipes,
+// Starts the program with the pipes as its outputs, the input pipe or the
+// null device as its input, nothing else inherited, default signal
+// handling, in a new process group. Returns 0 and the child's id, or the
+// error number.
+int spawnChild(const ProcessSpec& spec, const std::string& resolved, const StdPipes& pipes,
                pid_t& pid) {
   SpawnSetup setup;
   setup.actionsReady = posix_spawn_file_actions_init(&setup.actions) == 0;
   setup.attrReady = posix_spawnattr_init(&setup.attr) == 0;
   int rc = setup.actionsReady && setup.attrReady ? 0 : ENOMEM;
-  if (rc == 0) rc = posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  if (rc == 0) {
+    rc = pipes.in.read >= 0
+             ? posix_spawn_file_actions_adddup2(&setup.actions, pipes.in.read, 0)
+             : posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, pipes.out.write, 1);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, pipes.err.write, 2);
   // Descriptors opened elsewhere in this process without close-on-exec
@@ -344,15 +355,54 @@ bool drainStream(Stream& s, size_t limit) {
   }
 }
 
+// The child's input still to be written.
+struct Input {
+  int* fd;
+  std::string_view rest;
+};
+
+// Writes what the pipe takes now without blocking, closing it once all is
+// written or the child no longer reads. SIGPIPE is held back on this thread
+// meanwhile, so a child that closed its input makes the write fail instead
+// of ending this process; a SIGPIPE raised here is consumed, one that was
+// already pending is left alone.
+void feedInput(Input& in) {
+  sigset_t pipeSet, oldMask, pending;
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSet, &oldMask);
+  sigpending(&pending);
+  const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+  bool broken = false;
+  while (!in.rest.empty()) {
+    ssize_t n = ::write(*in.fd, in.rest.data(), std::min<size_t>(in.rest.size(), 65536));
+    if (n > 0) {
+      in.rest.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    broken = true;  // EPIPE, or an error that ends the input just the same
+    break;
+  }
+  if (broken && !wasPending) {
+    const timespec zero{0, 0};
+    while (::sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  if (broken || in.rest.empty()) closeFd(*in.fd);
+}
+
 // What stopped a run early, with the stream that overflowed.
 struct Stop {
   ProcessFailure failure;
   std::string stream;
 };
 
-// Captures both streams until they end and the child has ended, or the
-// deadline passes, or a stream overflows.
-std::optional<Stop> collect(const ProcessSpec& spec, Child& child, OutputPipes& pipes,
+// Feeds the input and captures both streams until they end and the child
+// has ended, or the deadline passes, or a stream overflows.
+std::optional<Stop> collect(const ProcessSpec& spec, Child& child, StdPipes& pipes,
                             ProcessResult& result) {
   using Clock = std::chrono::steady_clock;
   const bool bounded = spec.timeout.count() > 0;
@@ -367,6 +417,7 @@ std::optional<Stop> collect(const ProcessSpec& spec, Child& child, OutputPipes& 
   } exitFd{openExitFd(child.Pid())};
   Stream streams[2] = {{&pipes.out.read, &result.out, "standard output"},
                        {&pipes.err.read, &result.err, "standard error"}};
+  Input input{&pipes.in.write, spec.input ? std::string_view(*spec.input) : std::string_view()};
   auto pipesOpen = [&] { return pipes.out.read >= 0 || pipes.err.read >= 0; };
   auto msUntil = [](Clock::time_point t) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count() + 1;
@@ -382,7 +433,7 @@ std::optional<Stop> collect(const ProcessSpec& spec, Child& child, OutputPipes& 
       child.KillGroup();
       return std::nullopt;
     }
-    pollfd pfds[3];
+    pollfd pfds[4];
     Stream* polled[2];
     nfds_t n = 0;
     for (Stream& s : streams) {
@@ -391,6 +442,10 @@ std::optional<Stop> collect(const ProcessSpec& spec, Child& child, OutputPipes& 
       pfds[n++] = {*s.fd, POLLIN, 0};
     }
     const nfds_t pipeCount = n;
+    // Once the child ended nobody reads its input any more.
+    const bool feeding = *input.fd >= 0 && !child.Reaped();
+    const nfds_t inputAt = n;
+    if (feeding) pfds[n++] = {*input.fd, POLLOUT, 0};
     if (exitFd.fd >= 0 && !child.Reaped()) pfds[n++] = {exitFd.fd, POLLIN, 0};
     int wait = -1;
     if (bounded) wait = msUntil(deadline);
@@ -403,6 +458,7 @@ std::optional<Stop> collect(const ProcessSpec& spec, Child& child, OutputPipes& 
         return Stop{ProcessFailure::OutputTooLarge, polled[i]->name};
       }
     }
+    if (feeding && ready > 0 && pfds[inputAt].revents != 0) feedInput(input);
     if (!child.Reaped() && child.Reap(false) && pipesOpen()) {
       lingerUntil = Clock::now() + kLingerAfterExit;
     }
@@ -434,14 +490,16 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
   ProcessResult result;
   std::string resolved;
   if ((result.error = checkStartable(spec, resolved))) return result;
-  OutputPipes pipes;
-  if (int rc = pipes.Open()) {
+  StdPipes pipes;
+  if (int rc = pipes.Open(spec.input.has_value())) {
     result.error = failure(spec, ProcessFailure::StartFailed, "pipe: " + systemReason(rc));
     return result;
   }
   pid_t pid = -1;
   int rc = spawnChild(spec, resolved, pipes, pid);
-  // Only the child writes into the pipes: their ends close once it is done.
+  // Only the child writes into the output pipes and reads the input: their
+  // ends close once it is done.
+  closeFd(pipes.in.read);
   closeFd(pipes.out.write);
   closeFd(pipes.err.write);
   if (rc != 0) {
@@ -450,10 +508,16 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
   }
   ::fcntl(pipes.out.read, F_SETFL, O_NONBLOCK);
   ::fcntl(pipes.err.read, F_SETFL, O_NONBLOCK);
+  if (pipes.in.write >= 0) {
+    ::fcntl(pipes.in.write, F_SETFL, O_NONBLOCK);
+    // An empty input is only its end.
+    if (spec.input->empty()) closeFd(pipes.in.write);
+  }
 
   Child child(pid);
   std::optional<Stop> stop = collect(spec, child, pipes, result);
   if (stop) child.KillGroup();
+  closeFd(pipes.in.write);
   closeFd(pipes.out.read);
   closeFd(pipes.err.read);
   child.Reap(true);

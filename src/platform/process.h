@@ -32,6 +32,10 @@ struct ProcessSpec {
   std::chrono::milliseconds timeout{0};
   // Bytes kept per stream; a child writing more is killed.
   size_t maxOutputBytes = kDefaultMaxProcessOutput;
+  // What the child reads on its standard input, written through a pipe that
+  // is closed once all of it went in; unset: the null device. A child that
+  // exits or closes its input before reading it all is not an error.
+  std::optional<std::string> input;
 };
 
 // Why a run failed.
@@ -63,8 +67,9 @@ struct ProcessResult {
 };
 
 // Runs the program to completion on the calling thread. Its standard input
-// is the null device; its outputs go to pipes that are both drained while
-// it runs, so a child filling one never blocks on the other. No descriptor
+// is `spec.input` or the null device; its outputs go to pipes that are
+// drained while the input is written, so a child filling one never blocks on
+// the other, nor on a caller waiting to hand it more input. No descriptor
 // of this process reaches the child, and signals this process ignores are
 // restored to their defaults in it. The child leads a new process group:
 // on a timeout or too much output the whole group is killed, and so are

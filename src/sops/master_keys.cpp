@@ -1,14 +1,21 @@
 // The age, PGP and AWS KMS master keys; errors name the key (recipient, fingerprint, ARN), never a secret.
 #include "sops/master_keys.h"
 
+#include "platform/environment.h"
 #include "platform/file_read.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "sops/crypto.h"
-#include "sops/gpg_runner.h"
 
 namespace cw::sops {
 
 namespace {
+
+// gpg never asks for a passphrase here (the pinentry mode is "error"), so a
+// run this long is stuck on its agent or keyring lock.
+constexpr std::chrono::seconds kGpgTimeout{30};
+// The plaintext data key is 32 bytes; gpg's messages are short.
+constexpr size_t kMaxGpgOutput = size_t{1} << 20;
 
 Error addIdentities(AgeIdentities& ids, std::string_view text, const std::string& source) {
   auto [parsed, err] = ParseAgeIdentities(text);
@@ -79,21 +86,32 @@ std::pair<std::string, Error> DecryptPgpKey(const MasterKey& key, const EnvLooku
     args.push_back(*home);
   }
   args.push_back("--decrypt");
-  GpgResult run = RunGpg(program, args, enc->second);
+  platform::ProcessSpec spec;
+  spec.program = std::move(program);
+  spec.args = std::move(args);
+  // gpg finds its agent and terminal settings in the environment; it gets
+  // this process's own, as a command run from a shell would.
+  spec.env = platform::EnvironmentEntries();
+  spec.input = enc->second;
+  spec.timeout = kGpgTimeout;
+  spec.maxOutputBytes = kMaxGpgOutput;
+  platform::ProcessResult run = platform::RunProcess(spec);
+  const auto* failed = run.error.As<platform::ProcessError>();
+  if (failed != nullptr && failed->failure == platform::ProcessFailure::ExitStatus) {
+    // gpg's own report says which key was missing; it holds no secret.
+    std::string why = run.err;
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
+    crypto::Wipe(run.out);
+    return {"", Error::New("failed to decrypt sops data key with pgp key " + key.Identifier() + ": gpg exited with " +
+                           std::to_string(run.exitCode) + (why.empty() ? "" : ": " + why))};
+  }
   if (run.error) {
+    crypto::Wipe(run.out);
     return {"", Error::Wrap("failed to decrypt sops data key with pgp key " + key.Identifier() + ": " +
                                 run.error.Message(),
                             run.error)};
   }
-  if (run.exitCode != 0) {
-    // gpg's own report says which key was missing; it holds no secret.
-    std::string why = run.stderrText;
-    while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
-    crypto::Wipe(run.stdoutText);
-    return {"", Error::New("failed to decrypt sops data key with pgp key " + key.Identifier() + ": gpg exited with " +
-                           std::to_string(run.exitCode) + (why.empty() ? "" : ": " + why))};
-  }
-  return {std::move(run.stdoutText), {}};
+  return {std::move(run.out), {}};
 }
 
 std::pair<std::string, Error> DecryptKmsKey(const MasterKey& key, const KmsDecryptFn& kms) {

@@ -35,16 +35,19 @@ inline std::string ReadFile(const fs::path& p) {
 }
 
 // Runs `script` in headless Neovim with CW_NVIM_SERVER (the server binary), CW_NVIM_FILE
-// (`file`) and CW_NVIM_RESULT set; Neovim's own state stays under `dir`. Returns what the
-// script wrote to its result file; a Neovim that fails or runs past two minutes fails the test.
+// (`file`) and CW_NVIM_RESULT set, plus the "NAME=value ..." words of `extraEnv`; Neovim's own
+// state stays under `dir`. Returns what the script wrote to its result file; a Neovim that
+// fails or runs past two minutes fails the test.
 inline std::string RunNeovim(const fs::path& dir, const fs::path& file, const char* script,
-                             const std::string& serverBinary) {
+                             const std::string& serverBinary, const std::string& extraEnv = "") {
   std::ofstream(dir / "script.lua") << script;
+  // Neovim keeps its state and logs under these; the user's own setup stays out.
   const std::string env = "env XDG_CONFIG_HOME=" + (dir / "config").string() +
                           " XDG_DATA_HOME=" + (dir / "data").string() +
                           " XDG_STATE_HOME=" + (dir / "state").string() +
                           " XDG_CACHE_HOME=" + (dir / "cache").string() + " CW_NVIM_SERVER=" + serverBinary +
-                          " CW_NVIM_FILE=" + file.string() + " CW_NVIM_RESULT=" + (dir / "result").string();
+                          " CW_NVIM_FILE=" + file.string() + " CW_NVIM_RESULT=" + (dir / "result").string() +
+                          " " + extraEnv;
   const std::string command = env + " timeout 120 nvim --headless --clean -n -i NONE -c 'luafile " +
                               (dir / "script.lua").string() + "' </dev/null >" + (dir / "nvim.out").string() +
                               " 2>&1";

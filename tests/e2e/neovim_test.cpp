@@ -5,33 +5,25 @@
 // Skipped when `nvim` is not installed.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "neovim_harness.h"
+
+namespace cw::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using nvim::OnPath;
 
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    std::error_code ec;
-    if (!dir.empty() && fs::is_regular_file(fs::path(dir) / program, ec)) return true;
-  }
-  return false;
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// Runs `script` in headless Neovim on `unit` with the built server, and returns what the
+// script wrote to its result file.
+std::string runNeovim(const fs::path& dir, const fs::path& unit, const char* script,
+                      const std::string& extraEnv = "") {
+  return nvim::RunNeovim(dir, unit, script, CW_SERVER_BINARY, extraEnv);
 }
 
 // Runs in Neovim: attach the server to the buffer, rename the local under the cursor with the
@@ -77,26 +69,6 @@ end)
 if not ok then finish('error: ' .. tostring(err)) end
 )lua";
 
-// Runs `script` in headless Neovim on `unit` with the built server, and returns what the
-// script wrote to its result file.
-std::string runNeovim(const fs::path& dir, const fs::path& unit, const char* script,
-                      const std::string& extraEnv = "") {
-  std::ofstream(dir / "script.lua") << script;
-  // Neovim keeps its state and logs under these; the user's own setup stays out.
-  const std::string env = "env XDG_CONFIG_HOME=" + (dir / "config").string() +
-                          " XDG_DATA_HOME=" + (dir / "data").string() +
-                          " XDG_STATE_HOME=" + (dir / "state").string() +
-                          " XDG_CACHE_HOME=" + (dir / "cache").string() +
-                          " CW_NVIM_SERVER=" CW_SERVER_BINARY " CW_NVIM_FILE=" + unit.string() +
-                          " CW_NVIM_RESULT=" + (dir / "result").string() + " " + extraEnv;
-  const std::string command = env + " timeout 120 nvim --headless --clean -n -i NONE -c 'luafile " +
-                              (dir / "script.lua").string() + "' </dev/null >" +
-                              (dir / "nvim.out").string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
-                                                             << readFile(dir / "nvim.out");
-  return readFile(dir / "result");
-}
 
 // Runs in Neovim: attach the server, wait for the diagnostics of the broken call to reach
 // the buffer, then hover over the local on the last line; writes both to the result file.
@@ -176,7 +148,7 @@ if not ok then finish('error: ' .. tostring(err)) end
 )lua";
 
 TEST(Neovim, RenameOnANonAsciiLineEditsTheBufferRight) {
-  if (!onPath("nvim")) GTEST_SKIP() << "nvim is not installed (scripts/install-deps.sh adds it)";
+  if (!OnPath("nvim")) GTEST_SKIP() << "nvim is not installed (scripts/install-deps.sh adds it)";
   const fs::path dir = fs::temp_directory_path() / ("cw_nvim_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "unit");
@@ -200,7 +172,7 @@ TEST(Neovim, RenameOnANonAsciiLineEditsTheBufferRight) {
 }
 
 TEST(Neovim, BrokenCallIsShownInTheBufferAndHoverShowsTheValue) {
-  if (!onPath("nvim")) GTEST_SKIP() << "nvim is not installed (scripts/install-deps.sh adds it)";
+  if (!OnPath("nvim")) GTEST_SKIP() << "nvim is not installed (scripts/install-deps.sh adds it)";
   const fs::path dir = fs::temp_directory_path() / ("cw_nvim_diag_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "unit");
@@ -217,7 +189,7 @@ TEST(Neovim, BrokenCallIsShownInTheBufferAndHoverShowsTheValue) {
 }
 
 TEST(Neovim, JumpsFromAnIncludeToTheRootAndFromADependencyToItsUnit) {
-  if (!onPath("nvim")) GTEST_SKIP() << "nvim is not installed (scripts/install-deps.sh adds it)";
+  if (!OnPath("nvim")) GTEST_SKIP() << "nvim is not installed (scripts/install-deps.sh adds it)";
   const fs::path dir = fs::temp_directory_path() / ("cw_nvim_jump_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "live" / "app");
@@ -239,3 +211,4 @@ TEST(Neovim, JumpsFromAnIncludeToTheRootAndFromADependencyToItsUnit) {
 }
 
 }  // namespace
+}  // namespace cw::e2e

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -21,6 +22,21 @@ TEST(Environment, SetLookUpAndUnsetKeepEmptyApartFromUnset) {
   EXPECT_FALSE(UnsetEnv(name));
   EXPECT_FALSE(LookupEnv(name));
   EXPECT_FALSE(UnsetEnv(name)) << "removing a variable that is not set is no error";
+}
+
+TEST(Environment, EntriesFollowChanges) {
+  const std::string name = "CW_PLATFORM_ENV_ENTRIES";
+  auto count = [](const std::string& entry) {
+    std::vector<std::string> all = EnvironmentEntries();
+    return std::count(all.begin(), all.end(), entry);
+  };
+  ASSERT_FALSE(SetEnv(name, "x=y"));
+  EXPECT_EQ(count(name + "=x=y"), 1);
+  ASSERT_FALSE(SetEnv(name, ""));
+  EXPECT_EQ(count(name + "="), 1);
+  EXPECT_EQ(count(name + "=x=y"), 0);
+  ASSERT_FALSE(UnsetEnv(name));
+  EXPECT_EQ(count(name + "="), 0);
 }
 
 TEST(Environment, NamesThatCannotBeVariablesAreRefused) {

@@ -122,6 +122,57 @@ TEST(RunProcess, LargeOutputOnBothStreamsDoesNotDeadlock) {
   EXPECT_EQ(r.err.size(), 10485760u);
 }
 
+TEST(RunProcess, FeedsTheInputWhileDrainingTheOutputs) {
+  // Far beyond a pipe's buffer each way: cat blocks on its full output until
+  // the runner reads, and the runner must not block on cat's full input.
+  std::string big(8 << 20, '\0');
+  std::mt19937 random(7);
+  for (char& c : big) c = static_cast<char>(random());
+  // A child that stops reading is not a failure, and the SIGPIPE of writing
+  // to it must not reach this process, whose handling here is the default.
+  ASSERT_EQ(::signal(SIGPIPE, SIG_DFL), SIG_DFL);
+  struct Case {
+    const char* name;
+    ProcessSpec run;
+    std::string out;
+    std::string error;
+  };
+  ProcessSpec cat = spec("cat", {}, "", {}, 30s);
+  cat.input = big;
+  ProcessSpec empty = spec("cat", {}, "", {}, 5s);
+  empty.input = "";
+  ProcessSpec text = spec("tr", {"a-z", "A-Z"}, "", {}, 5s);
+  text.input = "no newline at the end";
+  ProcessSpec ignores = sh("echo ignored the input");
+  ignores.input = big;
+  ProcessSpec closes = sh("exec 0<&-; sleep 0.2; echo closed its input");
+  closes.input = big;
+  ProcessSpec someThenFails = sh("head -c 3; echo; exit 4");
+  someThenFails.input = big;
+  ProcessSpec stalls = sh("sleep 30");
+  stalls.input = big;
+  stalls.timeout = 300ms;
+  const Case cases[] = {
+      {"everything through cat", cat, big, ""},
+      {"empty input is only its end", empty, "", ""},
+      {"short text without a newline", text, "NO NEWLINE AT THE END", ""},
+      {"child exits without reading", ignores, "ignored the input\n", ""},
+      {"child closes its input early and goes on", closes, "closed its input\n", ""},
+      {"child reads a little and fails", someThenFails, big.substr(0, 3) + "\n",
+       "command \"sh -c head -c 3; echo; exit 4\" exited with status 4"},
+      {"child never reads and never ends", stalls, "",
+       "command \"sh -c sleep 30\" ran longer than 300ms and was killed"},
+  };
+  for (const Case& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult r = RunProcess(c.run);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << c.name;
+    EXPECT_EQ(r.error.Message(), c.error) << c.name;
+    EXPECT_EQ(r.out.size(), c.out.size()) << c.name;
+    EXPECT_TRUE(r.out == c.out) << c.name;
+  }
+}
+
 TEST(RunProcess, BoundsKillTheWholeGroup) {
   struct Case {
     const char* name;

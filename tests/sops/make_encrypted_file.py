@@ -6,7 +6,8 @@ request names the format, the plaintext data (in document order), the keys
 and the encryption rules; see encrypted_files.h for the fields. X25519 age
 keys are wrapped by the age program, passphrases by the scrypt recipient
 written here, PGP keys by gpg, and "AWS KMS" keys by a stand-in that only
-the tests' fake KMS client undoes (the data key XOR 0x5a).
+the tests' fake KMS client undoes (the data key XOR 0x5a) or, on request, by
+the fake AWS endpoint's ciphertext form (tests/aws/fake_aws.py).
 """
 import base64
 import hashlib
@@ -161,13 +162,23 @@ def pgp(fingerprint, gnupghome, secret):
     return subprocess.run(args, input=secret, capture_output=True, check=True).stdout.decode()
 
 
+def kms_sealed(k, secret):
+    """The data key as the tests' fake KMS client undoes it, or, when the
+    entry names "fake_aws_key", as the fake AWS endpoint decrypts it for
+    that key."""
+    if "fake_aws_key" not in k:
+        return b64(bytes(b ^ 0x5a for b in secret))
+    sealed = {"key": k["fake_aws_key"], "plaintext": b64(secret), "context": k.get("context", {})}
+    return b64(b"fakekms:" + json.dumps(sealed).encode())
+
+
 def key_group(wanted, secret, req):
     group = {}
     if wanted.get("kms"):
         group["kms"] = []
         for k in wanted["kms"]:
             entry = {"arn": k["arn"], "created_at": "2024-05-01T10:00:00Z",
-                     "enc": b64(bytes(b ^ 0x5a for b in secret)), "aws_profile": k.get("aws_profile", "")}
+                     "enc": kms_sealed(k, secret), "aws_profile": k.get("aws_profile", "")}
             if k.get("role"):
                 entry["role"] = k["role"]
             if k.get("context"):
