@@ -1,9 +1,12 @@
-// The digests and encodings request signing and the services need: SHA-256, HMAC-SHA-256, hex and base64.
+// The digests request signing needs (SHA-256, HMAC-SHA-256) and the strict base64 of the service answers.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "support/base64.h"
+#include "support/hex.h"
 
 namespace cw::aws {
 
@@ -11,12 +14,8 @@ namespace cw::aws {
 std::string Sha256(std::string_view data);
 // HMAC-SHA-256 of `data` under `key` (32 raw bytes).
 std::string HmacSha256(std::string_view key, std::string_view data);
-// Lower-case hexadecimal form of raw bytes.
-std::string HexEncode(std::string_view bytes);
-// Standard base64 with padding.
-std::string Base64Encode(std::string_view bytes);
-// Strict standard base64 (padding required, no white space); nullopt on any
-// other input.
+// Standard base64 with padding required and no white space; unused trailing
+// bits are ignored. nullopt on any other input.
 std::optional<std::string> Base64Decode(std::string_view text);
 
 }  // namespace cw::aws

@@ -2,11 +2,12 @@
 #include "config/config_caches.h"
 
 #include "hclfuncs/bytes.h"
+#include "support/hex.h"
 
 namespace cw::config {
 
 std::string CacheKey(std::string_view key) {
-  return hclfuncs::HexLower(hclfuncs::Digest(hclfuncs::DigestAlgorithm::Sha256, key));
+  return HexEncode(hclfuncs::Digest(hclfuncs::DigestAlgorithm::Sha256, key));
 }
 
 std::string RunCmdCacheEntry::Value() const {

@@ -1,9 +1,12 @@
-// Byte helpers shared by the hash, encoding and file functions: digests, hex and base64.
+// Byte helpers shared by the hash, encoding and file functions: digests, and base64 decoding as the functions accept it.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "support/base64.h"
+#include "support/hex.h"
 
 namespace cw::hclfuncs {
 
@@ -11,12 +14,6 @@ enum class DigestAlgorithm { Md5, Sha1, Sha256, Sha512 };
 
 // The raw digest of `data`.
 std::string Digest(DigestAlgorithm algorithm, std::string_view data);
-
-// Lower-case hexadecimal of every byte.
-std::string HexLower(std::string_view data);
-
-// Standard base64 with padding.
-std::string Base64Encode(std::string_view data);
 
 // Standard base64 with padding required; "\r" and "\n" are skipped wherever
 // they appear, any other character outside the alphabet is an error. nullopt

@@ -35,7 +35,7 @@ hcl::Function stringFunction(const char* description, std::string (*compute)(std
 
 template <DigestAlgorithm A>
 std::string hexDigest(std::string_view s) {
-  return HexLower(Digest(A, s));
+  return HexEncode(Digest(A, s));
 }
 template <DigestAlgorithm A>
 std::string base64Digest(std::string_view s) {
@@ -86,7 +86,7 @@ hcl::Function bcryptFunction() {
 }
 
 std::string formatUuid(const std::array<unsigned char, 16>& b) {
-  std::string hex = HexLower(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+  std::string hex = HexEncode(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
   return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
          hex.substr(20);
 }

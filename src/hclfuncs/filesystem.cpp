@@ -85,7 +85,7 @@ hcl::Function fileFunction(std::string base, bool asBase64) {
 }
 
 using DigestText = std::string (*)(std::string_view);
-std::string hexText(std::string_view digest) { return HexLower(digest); }
+std::string hexText(std::string_view digest) { return HexEncode(digest); }
 std::string base64Text(std::string_view digest) { return Base64Encode(digest); }
 
 const EVP_MD* digestOf(DigestAlgorithm algorithm) {

@@ -10,6 +10,9 @@
 #include <array>
 #include <memory>
 
+#include "support/base64.h"
+#include "support/hex.h"
+
 namespace cw::sops::crypto {
 
 namespace {
@@ -65,45 +68,6 @@ std::optional<std::string> x25519Key(std::string_view scalar, std::string_view p
   std::string out(32, '\0');
   size_t len = out.size();
   if (EVP_PKEY_derive(ctx.get(), bytes(out), &len) != 1 || len != 32) return std::nullopt;
-  return out;
-}
-
-int base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Decodes groups of four characters; `padded` says whether the text must
-// be a multiple of four with '=' padding or must have none.
-std::optional<std::string> base64(std::string_view text, bool padded) {
-  size_t pad = 0;
-  if (padded) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    while (pad < 2 && pad < text.size() && text[text.size() - 1 - pad] == '=') ++pad;
-    text.remove_suffix(pad);
-  } else if (text.size() % 4 == 1) {
-    return std::nullopt;
-  }
-  std::string out;
-  out.reserve(text.size() * 3 / 4);
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    int v = base64Value(c);
-    if (v < 0) return std::nullopt;
-    acc = (acc << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((acc >> bits) & 0xff));
-    }
-  }
-  // Leftover bits must be zero, so that each byte string has one encoding.
-  if (bits > 0 && (acc & ((1u << bits) - 1)) != 0) return std::nullopt;
   return out;
 }
 
@@ -181,23 +145,22 @@ std::string Sha512::HexUpper() {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int len = 0;
   EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), digest.data(), &len);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned int i = 0; i < len; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 0xf]);
-  }
-  return out;
+  return HexEncode(std::string_view(reinterpret_cast<const char*>(digest.data()), len), HexCase::Upper);
 }
 
 bool SecureEqual(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::optional<std::string> Base64Decode(std::string_view text) { return base64(text, true); }
+// Both forms refuse white space and non-zero trailing bits, so that each
+// byte string has one encoding.
+std::optional<std::string> Base64Decode(std::string_view text) {
+  static constexpr Base64Rules kRules{Base64Padding::Required, false, true};
+  return cw::Base64Decode(text, kRules);
+}
 std::optional<std::string> Base64DecodeRaw(std::string_view text) {
-  if (text.find('=') != std::string_view::npos) return std::nullopt;
-  return base64(text, false);
+  static constexpr Base64Rules kRules{Base64Padding::Forbidden, false, true};
+  return cw::Base64Decode(text, kRules);
 }
 
 void Wipe(std::string& secret) {

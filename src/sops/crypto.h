@@ -52,7 +52,8 @@ class Sha512 {
 // Constant-time equality of two byte strings of the same length.
 bool SecureEqual(std::string_view a, std::string_view b);
 
-// Standard base64 with padding; nullopt on any invalid character or length.
+// Standard base64 with padding; nullopt on any invalid character or length,
+// or on non-zero trailing bits.
 std::optional<std::string> Base64Decode(std::string_view text);
 // Standard base64 without padding (the age header's form); a padded or
 // non-canonical text is refused.
