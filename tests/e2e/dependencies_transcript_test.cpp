@@ -38,6 +38,13 @@ const char* const kReader =
     "  oops = dependency.b.outptus\n"
     "}\n";
 
+// A dependency on ../vpc whose outputs are mocked.
+const char* const kMockedVpc =
+    "dependency \"vpc\" {\n"
+    "  config_path  = \"../vpc\"\n"
+    "  mock_outputs = { id = \"vpc-123\" }\n"
+    "}\n";
+
 TEST_F(DependenciesTranscript, CycleIsLoggedAndLeavesDependencyUnknown) {
   write("b/copperwick.hcl", "dependency \"c\" {\n  config_path = \"../c\"\n}\n");
   write("c/copperwick.hcl", "dependency \"app\" {\n  config_path = \"../app\"\n}\n");
@@ -60,11 +67,7 @@ TEST_F(DependenciesTranscript, MissingUnitKeepsItsObjectWithUnknownOutputs) {
 
 TEST_F(DependenciesTranscript, MockedOutputsAndHoverOverALocal) {
   write("vpc/copperwick.hcl", "inputs = {}\n");
-  const std::string text =
-      "dependency \"vpc\" {\n"
-      "  config_path  = \"../vpc\"\n"
-      "  mock_outputs = { id = \"vpc-123\" }\n"
-      "}\n"
+  const std::string text = std::string(kMockedVpc) +
       "locals {\n"
       "  region = \"eu-west-1\"\n"
       "}\n"
@@ -82,11 +85,7 @@ TEST_F(DependenciesTranscript, MockedOutputsAndHoverOverALocal) {
 
 TEST_F(DependenciesTranscript, LocalReadingADependencyHasNoValueToShow) {
   write("vpc/copperwick.hcl", "inputs = {}\n");
-  const std::string text =
-      "dependency \"vpc\" {\n"
-      "  config_path  = \"../vpc\"\n"
-      "  mock_outputs = { id = \"vpc-123\" }\n"
-      "}\n"
+  const std::string text = std::string(kMockedVpc) +
       "locals {\n"
       "  vpc_id = dependency.vpc.outputs.id\n"
       "}\n"

@@ -63,7 +63,8 @@ class Transcript : public testing::Test {
 
   // The initialize handshake, for transcripts that behave as an editor does.
   void initialize() {
-    ASSERT_TRUE(client_.AwaitResponse(client_.Request("initialize", {{"capabilities", Json::object()}})));
+    ASSERT_TRUE(
+        client_.AwaitResponse(client_.Request("initialize", {{"capabilities", Json::object()}})));
     client_.Notify("initialized", Json::object());
   }
 
@@ -121,7 +122,9 @@ class Transcript : public testing::Test {
 
   // An error diagnostic on one line, as the server publishes it.
   static Json errorAt(int line, int from, int to, const std::string& message) {
-    return {{"range", {{"start", {{"line", line}, {"character", from}}}, {"end", {{"line", line}, {"character", to}}}}},
+    return {{"range",
+             {{"start", {{"line", line}, {"character", from}}},
+              {"end", {{"line", line}, {"character", to}}}}},
             {"severity", 1},
             {"source", "HCL"},
             {"message", message}};
