@@ -3,25 +3,21 @@
 // configuration, and the empty answer for a dependency that does not exist.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "lsp_client.h"
+#include "transcript_fixture.h"
 
 namespace cw::e2e {
 namespace {
 
-namespace fs = std::filesystem;
+class DefinitionTranscript : public Transcript {
+ protected:
+  DefinitionTranscript() : Transcript("cw_e2e_definition") {}
+};
 
-TEST(DefinitionTranscript, FollowsIncludesAndDependenciesOnDisk) {
-  const fs::path root = fs::temp_directory_path() / ("cw_e2e_definition_" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root / "live" / "app");
-  fs::create_directories(root / "live" / "vpc");
-  std::ofstream(root / "live" / "root.hcl") << "locals {\n  region = \"eu-west-1\"\n}\n";
-  std::ofstream(root / "live" / "vpc" / "copperwick.hcl") << "inputs = {}\n";
-  const std::string unit = (root / "live" / "app" / "copperwick.hcl").string();
+TEST_F(DefinitionTranscript, FollowsIncludesAndDependenciesOnDisk) {
+  const std::string root = write("live/root.hcl", "locals {\n  region = \"eu-west-1\"\n}\n");
+  const std::string vpc = write("live/vpc/copperwick.hcl", "inputs = {}\n");
   const std::string text =
       "include \"root\" {\n"
       "  path = find_in_parent_folders(\"root.hcl\")\n"
@@ -32,15 +28,11 @@ TEST(DefinitionTranscript, FollowsIncludesAndDependenciesOnDisk) {
       "dependency \"db\" {\n"
       "  config_path = \"../db\"\n"
       "}\n";
-  std::ofstream(unit) << text;
-  const std::string uri = "file://" + unit;
+  const std::string uri = uriOf(write("live/app/copperwick.hcl", text));
 
-  LspClient client;
-  ASSERT_TRUE(client.Start());
-  ASSERT_TRUE(client.AwaitResponse(client.Request("initialize", {{"capabilities", Json::object()}})));
-  client.Notify("initialized", Json::object());
-  client.Notify("textDocument/didOpen",
-                {{"textDocument", {{"uri", uri}, {"languageId", "hcl"}, {"version", 1}, {"text", text}}}});
+  ASSERT_NO_FATAL_FAILURE(initialize());
+  client_.Notify("textDocument/didOpen",
+                 {{"textDocument", {{"uri", uri}, {"languageId", "hcl"}, {"version", 1}, {"text", text}}}});
 
   struct Case {
     const char* name;
@@ -52,20 +44,18 @@ TEST(DefinitionTranscript, FollowsIncludesAndDependenciesOnDisk) {
     return Json{{"uri", u}, {"range", {{"start", pos}, {"end", pos}}}};
   };
   const Case cases[] = {
-      {"include", 1, 12, at("file://" + (root / "live" / "root.hcl").string(), 0, 0)},
-      {"dependency", 4, 20, at("file://" + (root / "live" / "vpc" / "copperwick.hcl").string(), 0, 0)},
+      {"include", 1, 12, at(uriOf(root), 0, 0)},
+      {"dependency", 4, 20, at(uriOf(vpc), 0, 0)},
       {"missing dependency", 7, 20, at(uri, 7, 20)},
   };
   for (const Case& c : cases) {
-    std::optional<Json> r = client.AwaitResponse(client.Request(
+    std::optional<Json> r = client_.AwaitResponse(client_.Request(
         "textDocument/definition",
         {{"textDocument", {{"uri", uri}}}, {"position", {{"line", c.line}, {"character", c.character}}}}));
     ASSERT_TRUE(r) << c.name;
     EXPECT_EQ((*r)["result"], c.want) << c.name;
   }
-  client.CloseStdin();
-  EXPECT_EQ(client.Wait(), 0);
-  fs::remove_all(root);
+  stopServer();
 }
 
 }  // namespace

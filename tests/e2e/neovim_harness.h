@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,13 +35,42 @@ inline std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
-// Runs `script` in headless Neovim with CW_NVIM_SERVER (the server binary), CW_NVIM_FILE
-// (`file`) and CW_NVIM_RESULT set, plus the "NAME=value ..." words of `extraEnv`; Neovim's own
-// state stays under `dir`. Returns what the script wrote to its result file; a Neovim that
-// fails or runs past two minutes fails the test.
-inline std::string RunNeovim(const fs::path& dir, const fs::path& file, const char* script,
+// What every script does first, inside a protected call: edit CW_NVIM_FILE as buffer `unit`,
+// start the server as client `id`, attach it to `unit` and wait until `client` is initialised.
+// `finish(text)` writes the result file and quits; an error is finished as "error: <why>", so
+// Neovim always quits.
+constexpr const char* kScriptPreamble = R"lua(
+local server, file, result = os.getenv('CW_NVIM_SERVER'), os.getenv('CW_NVIM_FILE'), os.getenv('CW_NVIM_RESULT')
+local function finish(text)
+  local f = io.open(result, 'w')
+  f:write(text)
+  f:close()
+  vim.cmd('qa!')
+end
+local ok, err = pcall(function()
+  vim.cmd('edit ' .. vim.fn.fnameescape(file))
+  local unit = vim.api.nvim_get_current_buf()
+  local id = vim.lsp.start_client({ name = 'copperwick-ls', cmd = { server }, root_dir = vim.fn.fnamemodify(file, ':h') })
+  assert(id, 'server did not start')
+  vim.lsp.buf_attach_client(unit, id)
+  assert(vim.wait(20000, function()
+    local c = vim.lsp.get_client_by_id(id)
+    return c ~= nil and c.initialized
+  end, 20), 'server did not initialize')
+  local client = vim.lsp.get_client_by_id(id)
+)lua";
+constexpr const char* kScriptEnd = R"lua(
+end)
+if not ok then finish('error: ' .. tostring(err)) end
+)lua";
+
+// Runs the Lua `body` after the preamble above in headless Neovim, with CW_NVIM_SERVER (the
+// server binary), CW_NVIM_FILE (`file`) and CW_NVIM_RESULT set, plus the "NAME=value ..."
+// words of `extraEnv`; Neovim's own state stays under `dir`. Returns what the script wrote
+// to its result file; a Neovim that fails or runs past two minutes fails the test.
+inline std::string RunNeovim(const fs::path& dir, const fs::path& file, const char* body,
                              const std::string& serverBinary, const std::string& extraEnv = "") {
-  std::ofstream(dir / "script.lua") << script;
+  std::ofstream(dir / "script.lua") << kScriptPreamble << body << kScriptEnd;
   // Neovim keeps its state and logs under these; the user's own setup stays out.
   const std::string env = "env XDG_CONFIG_HOME=" + (dir / "config").string() +
                           " XDG_DATA_HOME=" + (dir / "data").string() +
@@ -56,5 +86,32 @@ inline std::string RunNeovim(const fs::path& dir, const fs::path& file, const ch
                                                              << ReadFile(dir / "nvim.out");
   return ReadFile(dir / "result");
 }
+
+// A test with Neovim: skipped when `nvim` is not installed; `dir_` is a fresh directory named
+// after the test, removed afterwards.
+class Session : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("nvim")) GTEST_SKIP() << "nvim is not installed (scripts/install-deps.sh adds it)";
+    dir_ = fs::temp_directory_path() /
+           ("cw_nvim_" + std::to_string(::getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Writes `text` to `rel` under `dir_` (parents made as needed); returns its path.
+  fs::path write(const std::string& rel, const std::string& text) {
+    const fs::path p = dir_ / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+
+  fs::path dir_;
+};
 
 }  // namespace cw::e2e::nvim

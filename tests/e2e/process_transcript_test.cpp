@@ -4,74 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <utility>
 
-#include "lsp_client.h"
+#include "transcript_fixture.h"
 
 namespace cw::e2e {
 namespace {
 
-namespace fs = std::filesystem;
-
-class ProcessTranscript : public testing::Test {
+class ProcessTranscript : public Transcript {
  protected:
-  void start(ServerOptions options = {}) {
-    root_ =
-        fs::temp_directory_path() / ("cw_e2e_proc_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "unit");
-    unit_ = (root_ / "unit" / "copperwick.hcl").string();
-    uri_ = "file://" + unit_;
-    options.env["CW_LS_LOG"] = (root_ / "ls.log").string();
-    options.env["CW_LS_LOG_LEVEL"] = "debug";
-    ASSERT_TRUE(client_.Start(options));
-  }
-  void TearDown() override {
-    client_.CloseStdin();
-    if (client_.Running()) {
-      EXPECT_EQ(client_.Wait(), 0);
-    }
-    fs::remove_all(root_);
-  }
+  ProcessTranscript() : Transcript("cw_e2e_proc", Start::ByTest) {}
+  void start(ServerOptions options = {}) { ASSERT_TRUE(startServer(std::move(options))); }
 
   // Opens the unit with `text` (also written to disk) and returns the published diagnostics.
-  Json open(const std::string& text) {
-    std::ofstream(unit_) << text;
-    client_.Notify(
-        "textDocument/didOpen",
-        {{"textDocument", {{"uri", uri_}, {"languageId", "hcl"}, {"version", 1}, {"text", text}}}});
-    std::optional<Json> n = client_.ReadMessage();
-    EXPECT_TRUE(n);
-    if (!n) return Json();
-    EXPECT_EQ((*n)["method"], "textDocument/publishDiagnostics");
-    return (*n)["params"]["diagnostics"];
-  }
+  Json open(const std::string& text) { return publish(uriOf(write("unit/copperwick.hcl", text)), text, 1); }
 
   std::string hover(int line, int character) {
-    int64_t id = client_.Request("textDocument/hover",
-                                 {{"textDocument", {{"uri", uri_}}},
-                                  {"position", {{"line", line}, {"character", character}}}});
-    std::optional<Json> r = client_.AwaitResponse(id);
-    EXPECT_TRUE(r);
-    return r ? (*r)["result"]["contents"].value("value", "") : "";
+    return hoverText(uriOf((root_ / "unit" / "copperwick.hcl").string()), line, character);
   }
-
-  static Json error(int line, int from, int to, const std::string& message) {
-    return {{"range",
-             {{"start", {{"line", line}, {"character", from}}},
-              {"end", {{"line", line}, {"character", to}}}}},
-            {"severity", 1},
-            {"source", "HCL"},
-            {"message", message}};
-  }
-
-  fs::path root_;
-  std::string unit_;
-  std::string uri_;
-  LspClient client_;
 };
 
 TEST_F(ProcessTranscript, FailingCommandAndMissingVariableAreDiagnostics) {
@@ -92,11 +43,11 @@ TEST_F(ProcessTranscript, FailingCommandAndMissingVariableAreDiagnostics) {
   EXPECT_EQ(
       open(text),
       Json::array(
-          {error(2, 13, 21,
+          {errorAt(2, 13, 21,
                  "Error in function call: Call to function \"run_cmd\" failed: command \"sh -c "
                  "echo no "
                  "luck >&2; exit 1\" exited with status 1: no luck."),
-           error(
+           errorAt(
                3, 13, 21,
                "Error in function call: Call to function \"get_env\" failed: EnvVarNotFoundError: "
                "Required environment variable HOME - not found.")}));
@@ -112,7 +63,7 @@ TEST_F(ProcessTranscript, CommandBoundComesFromTheSetting) {
   auto begin = std::chrono::steady_clock::now();
   EXPECT_EQ(
       open("locals {\n  slow = run_cmd(\"sleep\", \"30\")\n}\n"),
-      Json::array({error(
+      Json::array({errorAt(
           1, 9, 17,
           "Error in function call: Call to function \"run_cmd\" failed: command \"sleep 30\" ran "
           "longer than 300ms and was killed.")}));

@@ -1,17 +1,14 @@
 // End-to-end: a local decrypted from an encrypted file shows on hover, with the age key file named in the server's environment.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "lsp_client.h"
 #include "sops/encrypted_files.h"
+#include "transcript_fixture.h"
 
 namespace cw::e2e {
 namespace {
 
-namespace fs = std::filesystem;
 namespace st = cw::sops::testing;
 
 const char* const kUnit =
@@ -24,69 +21,47 @@ const char* const kUnit =
     "  password = local.password\n"
     "}\n";
 
-class SopsTranscript : public testing::Test {
+class SopsTranscript : public Transcript {
  protected:
+  SopsTranscript() : Transcript("cw_e2e_sops", Start::ByTest) {}
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("cw_e2e_sops_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "unit");
+    Transcript::SetUp();
     key_ = st::NewAgeKey();
-    std::ofstream(root_ / "keys.txt") << key_.identity << "\n";
-    unit_ = (root_ / "unit" / "copperwick.hcl").string();
-    std::ofstream(unit_) << kUnit;
+    write("keys.txt", key_.identity + "\n");
+    uri_ = uriOf(write("unit/copperwick.hcl", kUnit));
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void writeSecrets(const std::string& recipient) {
     st::Json req = {{"format", "json"},
                     {"data", {{"db", {{"password", "hunter2"}, {"port", 5432}}}}},
                     {"age", {recipient}}};
-    std::ofstream(root_ / "unit" / "secrets.json") << st::EncryptedFile(req);
+    write("unit/secrets.json", st::EncryptedFile(req));
   }
 
   // Starts the server with the key file in its environment and opens the unit.
   Json open() {
     ServerOptions options;
-    options.env["CW_LS_LOG"] = (root_ / "ls.log").string();
-    options.env["CW_LS_LOG_LEVEL"] = "debug";
     options.env["SOPS_AGE_KEY_FILE"] = (root_ / "keys.txt").string();
     options.env["SOPS_AGE_KEY"] = std::nullopt;
     options.env["XDG_CONFIG_HOME"] = (root_ / "no-config").string();
-    EXPECT_TRUE(client_.Start(options));
-    client_.Notify("textDocument/didOpen",
-                   {{"textDocument", {{"uri", "file://" + unit_}, {"languageId", "hcl"}, {"version", 1},
-                                      {"text", kUnit}}}});
-    std::optional<Json> n = client_.ReadMessage();
-    EXPECT_TRUE(n);
-    return n ? (*n)["params"]["diagnostics"] : Json();
+    EXPECT_TRUE(startServer(options));
+    return publish(uri_, kUnit, 1);
   }
 
-  Json hover(int line, int character) {
-    int64_t id = client_.Request("textDocument/hover", {{"textDocument", {{"uri", "file://" + unit_}}},
-                                                        {"position", {{"line", line}, {"character", character}}}});
-    std::optional<Json> r = client_.AwaitResponse(id);
-    EXPECT_TRUE(r);
-    return r ? (*r)["result"]["contents"] : Json();
-  }
-
+  // Stops the server and returns its log.
   std::string stop() {
-    client_.CloseStdin();
-    EXPECT_EQ(client_.Wait(), 0);
-    std::ifstream in(root_ / "ls.log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    stopServer();
+    return serverLog();
   }
 
-  fs::path root_;
-  std::string unit_;
+  std::string uri_;
   st::AgeKey key_;
-  LspClient client_;
 };
 
 TEST_F(SopsTranscript, DecryptedValueShowsOnHover) {
   writeSecrets(key_.recipient);
   EXPECT_EQ(open(), Json::array());
-  EXPECT_EQ(hover(6, 18).dump(), R"({"kind":"markdown","value":"```hcl\npassword = \"hunter2\"\n```"})");
+  EXPECT_EQ(hover(uri_, 6, 18).dump(), R"({"kind":"markdown","value":"```hcl\npassword = \"hunter2\"\n```"})");
   const std::string log = stop();
   EXPECT_NE(log.find("sops decrypt: decrypting " + (root_ / "unit" / "secrets.json").string()), std::string::npos)
       << log;
@@ -100,7 +75,7 @@ TEST_F(SopsTranscript, FileForAnotherKeyIsADiagnosticNamingTheRecipient) {
   const std::string message = diags[0]["message"];
   EXPECT_NE(message.find("sops_decrypt_file"), std::string::npos) << message;
   EXPECT_NE(message.find(stranger.recipient), std::string::npos) << message;
-  EXPECT_EQ(hover(6, 18).dump(), R"({"kind":"","value":""})");
+  EXPECT_EQ(hover(uri_, 6, 18).dump(), R"({"kind":"","value":""})");
   stop();
 }
 

@@ -3,17 +3,14 @@
 // fed by a values file or a feature flag's default.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "lsp_client.h"
+#include "transcript_fixture.h"
 
 namespace cw::e2e {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A stack with locals, two units and a nested stack.
 const char* const kStack =
@@ -37,70 +34,14 @@ const char* const kStack =
     "  values = { env = local.env }\n"
     "}\n";
 
-class StacksTranscript : public testing::Test {
+class StacksTranscript : public Transcript {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("cw_e2e_stacks_" + std::to_string(::getpid()) + "_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    ServerOptions options;
-    options.env["CW_LS_LOG"] = (root_ / "ls.log").string();
-    options.env["CW_LS_LOG_LEVEL"] = "debug";
-    fs::create_directories(root_);
-    ASSERT_TRUE(client_.Start(options));
-  }
-  void TearDown() override {
-    client_.CloseStdin();
-    if (client_.Running()) {
-      EXPECT_EQ(client_.Wait(), 0);
-    }
-    fs::remove_all(root_);
-  }
-
-  std::string write(const std::string& rel, const std::string& text) {
-    const fs::path p = root_ / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-    return "file://" + p.string();
-  }
-
-  // Sends the text (open, or a full change when version > 1) and returns the published
-  // diagnostics.
-  Json publish(const std::string& uri, const std::string& text, int version) {
-    Json doc = {{"uri", uri}, {"version", version}};
-    Json params;
-    std::string method = "textDocument/didChange";
-    if (version == 1) {
-      method = "textDocument/didOpen";
-      doc["languageId"] = "hcl";
-      doc["text"] = text;
-      params = {{"textDocument", doc}};
-    } else {
-      params = {{"textDocument", doc}, {"contentChanges", Json::array({{{"text", text}}})}};
-    }
-    client_.Notify(method, params);
-    std::optional<Json> n = client_.ReadMessage();
-    EXPECT_TRUE(n);
-    if (!n) return Json();
-    EXPECT_EQ((*n)["method"], "textDocument/publishDiagnostics");
-    EXPECT_EQ((*n)["params"]["uri"], uri);
-    return (*n)["params"]["diagnostics"];
-  }
-
-  std::string hover(const std::string& uri, int line, int character) {
-    int64_t id = client_.Request("textDocument/hover", {{"textDocument", {{"uri", uri}}},
-                                                        {"position", {{"line", line}, {"character", character}}}});
-    std::optional<Json> r = client_.AwaitResponse(id);
-    EXPECT_TRUE(r);
-    return r ? (*r)["result"]["contents"]["value"].get<std::string>() : "<no answer>";
-  }
+  StacksTranscript() : Transcript("cw_e2e_stacks") {}
 
   // The server's log records with this message, once the server has ended.
   std::vector<Json> logged(const std::string& msg) {
-    client_.CloseStdin();
-    EXPECT_EQ(client_.Wait(), 0);
-    std::ifstream in(root_ / "ls.log");
+    stopServer();
+    std::istringstream in(serverLog());
     std::vector<Json> out;
     for (std::string line; std::getline(in, line);) {
       Json j = Json::parse(line, nullptr, false);
@@ -108,22 +49,12 @@ class StacksTranscript : public testing::Test {
     }
     return out;
   }
-
-  fs::path root_;
-  LspClient client_;
 };
-
-Json diagnostic(int line, int from, int to, const std::string& message) {
-  return {{"range", {{"start", {{"line", line}, {"character", from}}}, {"end", {{"line", line}, {"character", to}}}}},
-          {"severity", 1},
-          {"source", "HCL"},
-          {"message", message}};
-}
 
 TEST_F(StacksTranscript, StackFilePublishesExactlyItsDiagnostics) {
   // A broken values file beside the stack is not read: the server passes a stack no values.
   write("live/copperwick.values.hcl", "env = \n");
-  const std::string uri = write("live/copperwick.stack.hcl", kStack);
+  const std::string uri = uriOf(write("live/copperwick.stack.hcl", kStack));
   EXPECT_EQ(publish(uri, kStack, 1), Json::array());
 
   // Duplicate names and blank fields fail the checks, which are logged, not published.
@@ -138,10 +69,10 @@ TEST_F(StacksTranscript, StackFilePublishesExactlyItsDiagnostics) {
   std::string missing = kStack;
   missing.erase(missing.find("  path   = \"vpc\"\n"), 17);
   missing += "inputs = {}\n";
-  const Json missingPath = diagnostic(
+  const Json missingPath = errorAt(
       4, 11, 11, "Missing required argument: The argument \"path\" is required, but no definition was found.");
   EXPECT_EQ(publish(uri, missing, 4),
-            Json::array({diagnostic(18, 0, 6, "Unsupported argument: An argument named \"inputs\" is not expected here."),
+            Json::array({errorAt(18, 0, 6, "Unsupported argument: An argument named \"inputs\" is not expected here."),
                          missingPath}));
   missing.erase(missing.find("inputs = {}\n"));
   EXPECT_EQ(publish(uri, missing, 5), Json::array({missingPath}));
@@ -169,24 +100,24 @@ TEST_F(StacksTranscript, UnitShowsValuesAndFeatureDefaultsOnHover) {
       "  sizes  = local.sizes\n"
       "  colour = local.colour\n"
       "}\n";
-  const std::string uri = write("units/app/copperwick.hcl", unit);
+  const std::string uri = uriOf(write("units/app/copperwick.hcl", unit));
   EXPECT_EQ(publish(uri, unit, 1), Json::array());
-  EXPECT_EQ(hover(uri, 9, 18), "```hcl\nregion = \"eu-west-1\"\n```");
-  EXPECT_EQ(hover(uri, 10, 18), "```hcl\nsizes = [1, 2]\n```");
-  EXPECT_EQ(hover(uri, 11, 18), "```hcl\ncolour = \"blue\"\n```");
+  EXPECT_EQ(hoverText(uri, 9, 18), "```hcl\nregion = \"eu-west-1\"\n```");
+  EXPECT_EQ(hoverText(uri, 10, 18), "```hcl\nsizes = [1, 2]\n```");
+  EXPECT_EQ(hoverText(uri, 11, 18), "```hcl\ncolour = \"blue\"\n```");
 
   std::string changed = unit;
   changed.replace(changed.find("\"blue\""), 6, "\"green\"");
   EXPECT_EQ(publish(uri, changed, 2), Json::array());
-  EXPECT_EQ(hover(uri, 11, 18), "```hcl\ncolour = \"green\"\n```");
+  EXPECT_EQ(hoverText(uri, 11, 18), "```hcl\ncolour = \"green\"\n```");
 
   // A values document is only parsed: its own mistakes publish nothing.
-  const std::string values = write("units/app/copperwick.values.hcl", "region = \n");
+  const std::string values = uriOf(write("units/app/copperwick.values.hcl", "region = \n"));
   EXPECT_EQ(publish(values, "region = \n", 1), Json::array());
   // The unit reads the file from disk, now broken: its problems stay in that file, and the
   // unit has no configuration to hover.
   EXPECT_EQ(publish(uri, changed, 3), Json::array());
-  EXPECT_EQ(hover(uri, 11, 18), "");
+  EXPECT_EQ(hoverText(uri, 11, 18), "");
 }
 
 }  // namespace
