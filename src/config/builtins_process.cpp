@@ -189,9 +189,9 @@ std::pair<std::string, Error> RunCommand(const CallContext& call, const ParsingC
   if (runErr) return {"", runErr};
   std::string value = entry->Value();
   if (options.quiet) {
-    logger.Infof("run_cmd output: [REDACTED]");
+    logger.Debugf("run_cmd output: [REDACTED]");
   } else {
-    logger.Infof("run_cmd output: [%s]", value);
+    logger.Debugf("run_cmd output: [%s]", value);
   }
   replay(ctx, *entry, options.quiet);
   if (!options.noCache) caches->RunCmdOutputs.Put(key, entry);
