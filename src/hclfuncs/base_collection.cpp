@@ -1,5 +1,6 @@
 // Collection functions of the base library: lists, maps, tuples and objects taken apart and put together.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -17,6 +18,16 @@ namespace {
 Value listOrEmpty(std::vector<Value> elems, const Type& elementType) {
   if (elems.empty()) return Value::ListValEmpty(elementType);
   return Value::ListVal(std::move(elems));
+}
+
+// The entries as the map or object the call's type rule chose, with the arguments' marks.
+Value keyedValue(const Type& returnType, std::map<std::string, Value> byKey, Marks marks) {
+  std::vector<ValueEntry> entries(std::make_move_iterator(byKey.begin()), std::make_move_iterator(byKey.end()));
+  if (returnType.IsMap()) {
+    if (entries.empty()) return Value::MapValEmpty(returnType.ElementType()).WithMarks(marks);
+    return Value::MapVal(std::move(entries)).WithMarks(marks);
+  }
+  return Value::ObjectVal(std::move(entries)).WithMarks(marks);
 }
 
 Function lengthFunction() {
@@ -384,12 +395,7 @@ Function mergeFunction() {
       }
       for (const ValueEntry& e : v.Entries()) out[e.first] = e.second;
     }
-    std::vector<ValueEntry> entries(out.begin(), out.end());
-    if (a.return_type.IsMap()) {
-      if (entries.empty()) return Value::MapValEmpty(a.return_type.ElementType()).WithMarks(marks);
-      return Value::MapVal(std::move(entries)).WithMarks(marks);
-    }
-    return Value::ObjectVal(std::move(entries)).WithMarks(marks);
+    return keyedValue(a.return_type, std::move(out), marks);
   };
   return Function(std::move(s));
 }
@@ -603,12 +609,7 @@ Function zipmapFunction() {
       marks |= k.marks();
       out[std::string(k.Unmarked().AsString())] = values.Elements()[i++];
     }
-    std::vector<ValueEntry> entries(out.begin(), out.end());
-    if (a.return_type.IsMap()) {
-      if (entries.empty()) return Value::MapValEmpty(a.return_type.ElementType()).WithMarks(marks);
-      return Value::MapVal(std::move(entries)).WithMarks(marks);
-    }
-    return Value::ObjectVal(std::move(entries)).WithMarks(marks);
+    return keyedValue(a.return_type, std::move(out), marks);
   };
   return Function(std::move(s));
 }
