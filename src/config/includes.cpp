@@ -6,6 +6,7 @@
 
 #include "config/config_merge.h"
 #include "config/errors.h"
+#include "config/hclparse/file.h"
 #include "config/log_paths.h"
 #include "config/partial.h"
 #include "config/unit_pipeline.h"
@@ -18,12 +19,6 @@
 
 namespace cw::config {
 namespace {
-
-bool isJSONFile(std::string_view path) {
-  std::string base = platform::Base(path);
-  size_t dot = base.rfind('.');
-  return dot != std::string::npos && base.substr(dot) == ".json";
-}
 
 bool isDependencyBlockName(std::string_view name) { return name == "dependency" || name == "dependencies"; }
 
@@ -53,7 +48,7 @@ std::pair<bool, Error> configFileHasDependencyBlock(const std::string& path) {
   if (!st.exists && st.notFound) return {false, Error::Make<DependencyFileNotFoundError>(path)};
   auto [content, readErr] = platform::ReadFile(path);
   if (readErr) return {false, readErr};
-  if (isJSONFile(path)) {
+  if (hclparse::IsJSONPath(path)) {
     // JSON has no blocks as such: a top-level key of a block's name is one.
     hcl::ValueResult doc = hcl::ValueFromJSON(content);
     if (!doc) return {false, Error::New(doc.error().message)};

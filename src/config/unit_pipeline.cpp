@@ -22,13 +22,6 @@
 namespace cw::config {
 namespace {
 
-bool isJSONPath(std::string_view path) {
-  size_t sep = path.find_last_of("/\\");
-  std::string_view base = sep == std::string_view::npos ? path : path.substr(sep + 1);
-  size_t dot = base.rfind('.');
-  return dot != std::string_view::npos && base.substr(dot) == ".json";
-}
-
 bool objectWithPath(const hcl::Value& v) {
   if (!v.IsKnown() || v.IsNull() || !v.type().IsObject()) return false;
   const hcl::Value* path = v.Find("path");
@@ -215,7 +208,7 @@ bool detectInputsUsage(const hclparse::File& file) {
 }
 
 bool detectBareIncludeUsage(const hclparse::File& file) {
-  if (isJSONPath(file.ConfigPath())) {
+  if (hclparse::IsJSONPath(file.ConfigPath())) {
     hcl::ValueResult doc = hcl::ValueFromJSON(file.Content());
     if (!doc) return false;
     const hcl::Value& root = doc.value();

@@ -15,14 +15,6 @@
 namespace cw::config::hclparse {
 namespace {
 
-// The extension is what follows the last full stop after the last slash or
-// backslash; only ".json" exactly selects the JSON syntax.
-bool isJSONPath(std::string_view path) {
-  size_t sep = path.find_last_of("/\\");
-  std::string_view base = sep == std::string_view::npos ? path : path.substr(sep + 1);
-  size_t dot = base.rfind('.');
-  return dot != std::string_view::npos && base.substr(dot) == ".json";
-}
 
 std::shared_ptr<const HCLFile> parseNative(std::string_view content, const std::string& path, hcl::Diagnostics& diags) {
   auto native = std::make_shared<hcl::syntax::File>(hcl::syntax::ParseConfig(content, path));
@@ -57,6 +49,13 @@ hcl::Diagnostic invalidNameDiagnostic(const hcl::Attribute& attr) {
 }
 
 }  // namespace
+
+bool IsJSONPath(std::string_view path) {
+  size_t sep = path.find_last_of("/\\");
+  std::string_view base = sep == std::string_view::npos ? path : path.substr(sep + 1);
+  size_t dot = base.rfind('.');
+  return dot != std::string_view::npos && base.substr(dot) == ".json";
+}
 
 Error WrapDiagnostics(hcl::Diagnostics diags) { return Error::Make<DiagnosticsError>(std::move(diags)); }
 
@@ -146,7 +145,7 @@ std::pair<std::shared_ptr<const HCLFile>, hcl::Diagnostics> Parser::parseCached(
   auto cached = files_.find(configPath);
   if (cached != files_.end()) return {cached->second, {}};
   hcl::Diagnostics diags;
-  auto file = isJSONPath(configPath) ? parseJSON(content, configPath, diags) : parseNative(content, configPath, diags);
+  auto file = IsJSONPath(configPath) ? parseJSON(content, configPath, diags) : parseNative(content, configPath, diags);
   files_[configPath] = file;
   return {file, std::move(diags)};
 }

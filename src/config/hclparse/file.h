@@ -53,6 +53,11 @@ struct PanicWhileParsingConfigError : ErrorDetail {
   std::string RecoveredValue, RecoveredType, ConfigFile;
 };
 
+// Whether `path` names a file in the JSON syntax: its extension (what
+// follows the last full stop after the last slash or backslash) is exactly
+// ".json". Every other file is read in the native syntax.
+bool IsJSONPath(std::string_view path);
+
 class Parser;
 class File;
 
