@@ -3,6 +3,7 @@
 
 #include "hclfuncs/base_functions.h"
 #include "hclfuncs/base_json.h"
+#include "support/hex.h"
 
 namespace cw::hclfuncs {
 
@@ -196,13 +197,6 @@ class Reader {
     return Value::NumberVal(*n);
   }
 
-  static int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
   // Reads the string at p_ (at its quote) into out; the error text or "".
   std::string string(std::string& out) {
     ++p_;
@@ -239,7 +233,7 @@ class Reader {
             r = 0;
             for (int i = 0; i < 4; ++i) {
               if (p_ >= s_.size()) return "unexpected EOF";
-              int h = hexValue(s_[p_]);
+              int h = HexDigitValue(s_[p_]);
               if (h < 0) {
                 return "invalid character " + quoteChar(static_cast<unsigned char>(s_[p_])) +
                        " in \\u hexadecimal character escape";

@@ -12,6 +12,7 @@
 #include "hclfuncs/families.h"
 #include "hclfuncs/function_helpers.h"
 #include "hclfuncs/rsa_decrypt.h"
+#include "support/hex.h"
 
 namespace cw::hclfuncs {
 
@@ -103,19 +104,12 @@ hcl::Function uuidFunction() {
   return hcl::Function(std::move(spec));
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Parses a namespace identifier in any of the layouts the reference accepts:
 // canonical, in braces, as a URN, or 32 bare hex digits. On failure the
 // message names the problem as the reference does.
 std::optional<std::array<unsigned char, 16>> parseUuid(std::string_view s, std::string& error) {
   std::array<unsigned char, 16> out{};
-  auto pair = [](char a, char b) { int h = hexValue(a), l = hexValue(b); return (h < 0 || l < 0) ? -1 : h * 16 + l; };
+  auto pair = [](char a, char b) { int h = HexDigitValue(a), l = HexDigitValue(b); return (h < 0 || l < 0) ? -1 : h * 16 + l; };
   switch (s.size()) {
     case 36:
       break;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "support/hex.h"
+
 namespace cw::hclfuncs {
 
 namespace {
@@ -26,13 +28,6 @@ std::optional<IpBytes> parseIpv4(std::string_view s) {
   return out;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<IpBytes> parseIpv6(std::string_view s) {
   IpBytes ip(16, 0);
   int ellipsis = -1;
@@ -45,9 +40,9 @@ std::optional<IpBytes> parseIpv6(std::string_view s) {
   while (i < 16) {
     size_t c = 0;
     int n = 0;
-    while (c < s.size() && hexDigit(s[c]) >= 0) {
+    while (c < s.size() && HexDigitValue(s[c]) >= 0) {
       if (c == 4) return std::nullopt;
-      n = n * 16 + hexDigit(s[c++]);
+      n = n * 16 + HexDigitValue(s[c++]);
     }
     if (c == 0) return std::nullopt;
     if (c < s.size() && s[c] == '.') {

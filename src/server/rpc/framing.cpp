@@ -1,6 +1,7 @@
 // Framing of JSON-RPC messages.
 #include "server/rpc/framing.h"
 
+#include "support/hex.h"
 #include "support/text.h"
 
 #include <charconv>
@@ -12,7 +13,6 @@ namespace cw::rpc {
 namespace {
 
 constexpr std::string_view kSeparator = "\r\n\r\n";
-
 
 std::string_view trimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -195,19 +195,12 @@ std::unique_ptr<std::string> repairUtf8(std::string_view s) {
   return out;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of the escape "\uXXXX" at s[i], or -1 when there is none there.
 int escapedUnit(std::string_view s, size_t i) {
   if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return -1;
   int unit = 0;
   for (size_t k = i + 2; k < i + 6; ++k) {
-    int d = hexDigit(s[k]);
+    int d = HexDigitValue(s[k]);
     if (d < 0) return -1;
     unit = unit * 16 + d;
   }
