@@ -11,18 +11,14 @@
 
 #include "config/hclparse/file.h"
 #include "oracle_json.h"
+#include "golden_files.h"
 
 namespace cw::config {
 namespace {
 
-const std::string kDir = std::string(CW_SOURCE_DIR) + "/tests/golden/config_decode/";
+const std::string kDir = (cw::golden::GoldenDir() / "config_decode").string() + "/";
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using cw::golden::ReadFile;
 
 // The oracle's schema format for a table's schema, with the nested schemas
 // of the blocks whose records read their whole body.
@@ -80,7 +76,7 @@ hcl::Diagnostics decodeCase(const std::string& name, copperwickConfigFile& out) 
         seen.Append(d);
         return {d, {}};
       })});
-  auto [file, err] = parser->ParseFromString(readFile(kDir + name), name);
+  auto [file, err] = parser->ParseFromString(ReadFile(kDir + name), name);
   EXPECT_TRUE(file) << name << ": " << err.Message();
   if (!file) return seen;
   hcl::EvalContext ctx;
@@ -106,7 +102,7 @@ std::string diagnosticsJSON(const hcl::Diagnostics& d) {
 TEST(UnitFileDecode, SchemaOfTheTablesIsTheGoldensSchema) {
   std::string derived = unitSchemaJSON().dump(2) + "\n";
   if (std::getenv("CW_UPDATE_GOLDEN")) std::ofstream(kDir + "schema.json") << derived;
-  EXPECT_EQ(readFile(kDir + "schema.json"), derived);
+  EXPECT_EQ(ReadFile(kDir + "schema.json"), derived);
 }
 
 TEST(UnitFileDecode, RealisticUnitDecodesEveryField) {
@@ -161,7 +157,7 @@ TEST(UnitFileDecode, MistakesGiveTheReferenceDiagnostics) {
   for (const char* name : {"mistakes.hcl", "mistakes.hcl.json"}) {
     copperwickConfigFile f;
     std::string got = diagnosticsJSON(decodeCase(name, f));
-    auto golden = nlohmann::ordered_json::parse(readFile(kDir + name + ".golden"));
+    auto golden = nlohmann::ordered_json::parse(ReadFile(kDir + name + ".golden"));
     EXPECT_EQ(got, golden["diagnostics"].dump()) << name;
   }
 }
@@ -170,7 +166,7 @@ TEST(UnitFileDecode, WrongTypesGiveUnsuitableValueDiagnostics) {
   for (const char* name : {"types_bool.hcl", "types_number.hcl", "types_string.hcl"}) {
     copperwickConfigFile f;
     std::string got = diagnosticsJSON(decodeCase(name, f));
-    auto golden = nlohmann::ordered_json::parse(readFile(kDir + name + ".golden"));
+    auto golden = nlohmann::ordered_json::parse(ReadFile(kDir + name + ".golden"));
     EXPECT_EQ(got, golden["attributes"][0]["diagnostics"].dump()) << name;
   }
 }

@@ -14,25 +14,21 @@
 #include "eval_testfuncs.h"
 #include "source_body.h"
 #include "value_json.h"
+#include "golden_files.h"
 
 namespace hcltool {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGolden = fs::path(CW_SOURCE_DIR) / "tests" / "golden";
+const fs::path kGolden = cw::golden::GoldenDir();
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using cw::golden::ReadFile;
 
 // "=== KEY" lines, each followed by one output line.
 std::vector<std::pair<std::string, std::string>> readGolden(const fs::path& p) {
   std::vector<std::pair<std::string, std::string>> out;
-  std::istringstream in(readFile(p));
+  std::istringstream in(ReadFile(p));
   std::string header, line;
   while (std::getline(in, header) && std::getline(in, line)) out.emplace_back(header.substr(4), line + "\n");
   return out;
@@ -49,7 +45,7 @@ void checkContent(const std::string& label, const std::string& src, const fs::pa
     bool partial = key.substr(key.find(' ') + 1) == "partial";
     std::string error;
     std::optional<SchemaTree> schema =
-        ParseSchemaJson(readFile(kGolden / "content" / "schemas" / (schemaName + ".json")), &error);
+        ParseSchemaJson(ReadFile(kGolden / "content" / "schemas" / (schemaName + ".json")), &error);
     ASSERT_TRUE(schema) << schemaName << ": " << error;
     EXPECT_EQ(ContentToOracleJson(*source->body, source->parse_diags, *schema, partial), want)
         << label << " read with " << key;
@@ -62,7 +58,7 @@ TEST(BodyGolden, HandWrittenInputsReadLikeTheOracleWithEverySchema) {
     if (entry.path().extension() != ".hcl") continue;
     fs::path golden = entry.path();
     golden.replace_extension(".golden");
-    checkContent(entry.path().filename().string(), readFile(entry.path()), golden);
+    checkContent(entry.path().filename().string(), ReadFile(entry.path()), golden);
     ++n;
   }
   EXPECT_GT(n, 10);
@@ -72,7 +68,7 @@ TEST(BodyGolden, CorpusSampleReadsLikeTheOracle) {
   const char* env = std::getenv("CW_CORPUS_DIR");
   const fs::path corpus = env ? fs::path(env) : fs::path(CW_SOURCE_DIR) / ".." / "shared" / "corpus" / "hcl";
   if (!fs::exists(corpus)) GTEST_SKIP() << "corpus not available at " << corpus;
-  std::istringstream list(readFile(kGolden / "content" / "corpus" / "FILES.txt"));
+  std::istringstream list(ReadFile(kGolden / "content" / "corpus" / "FILES.txt"));
   std::string rel, schema;
   int n = 0;
   while (list >> rel >> schema) {
@@ -81,7 +77,7 @@ TEST(BodyGolden, CorpusSampleReadsLikeTheOracle) {
       if (c == '/') c = '@';
     // Golden names spell "spec" in corpus folder names as "conf", as the script writes them.
     for (size_t at = flat.find("spec"); at != std::string::npos; at = flat.find("spec", at)) flat.replace(at, 4, "conf");
-    checkContent(rel, readFile(corpus / rel), kGolden / "content" / "corpus" / (flat + ".golden"));
+    checkContent(rel, ReadFile(corpus / rel), kGolden / "content" / "corpus" / (flat + ".golden"));
     ++n;
   }
   EXPECT_GT(n, 10);
@@ -92,14 +88,14 @@ TEST(BodyGolden, AttributesDecodeLikeTheOracleIntoEveryType) {
   cw::hcl::EvalContext ctx;
   ctx.Variables();
   std::string error;
-  ASSERT_TRUE(AddVariablesFromJson(readFile(dir / "vars.json"), ctx, &error)) << error;
+  ASSERT_TRUE(AddVariablesFromJson(ReadFile(dir / "vars.json"), ctx, &error)) << error;
   AddDecodeFunctions(ctx);
   int n = 0;
   for (const auto& entry : fs::directory_iterator(dir / "cases")) {
     if (entry.path().extension() != ".hcl") continue;
     fs::path golden = entry.path();
     golden.replace_extension(".golden");
-    std::optional<SourceBody> source = ParseSourceBody(readFile(entry.path()), "test.hcl", nullptr);
+    std::optional<SourceBody> source = ParseSourceBody(ReadFile(entry.path()), "test.hcl", nullptr);
     ASSERT_TRUE(source);
     for (const auto& [typeJson, want] : readGolden(golden)) {
       auto doc = ParseJsonPreservingNumbers(typeJson, &error);

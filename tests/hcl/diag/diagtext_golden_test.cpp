@@ -14,18 +14,14 @@
 #include "hcl/diag/diagnostic_text.h"
 #include "hcl/diagtext/native_source.h"
 #include "hcl/syntax/parser.h"
+#include "golden_files.h"
 
 namespace cw::hcl {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using cw::golden::ReadFile;
 
 // The goldens are JSON, which cannot hold invalid UTF-8: the oracle writes
 // each invalid byte as U+FFFD, so our text is compared after the same step.
@@ -95,7 +91,7 @@ Golden ours(const std::string& src, const std::string& filename, size_t width, c
 }
 
 TEST(DiagnosticTextGolden, HandWrittenCasesMatchTheOracle) {
-  const fs::path dir = fs::path(CW_SOURCE_DIR) / "tests" / "golden" / "diagtext";
+  const fs::path dir = cw::golden::GoldenDir() / "diagtext";
   int n = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     const fs::path& golden = e.path();
@@ -105,15 +101,15 @@ TEST(DiagnosticTextGolden, HandWrittenCasesMatchTheOracle) {
     std::string base = name.substr(0, w);
     size_t width = std::stoul(name.substr(w + 2, name.size() - w - 2 - 5));
     std::string filename = "test.hcl";
-    if (fs::exists(dir / (base + ".filename"))) filename = readFile(dir / (base + ".filename"));
+    if (fs::exists(dir / (base + ".filename"))) filename = ReadFile(dir / (base + ".filename"));
     SCOPED_TRACE(name);
 
-    nlohmann::json want = nlohmann::json::parse(readFile(golden));
+    nlohmann::json want = nlohmann::json::parse(ReadFile(golden));
     std::unique_ptr<SchemaTree> schema;
     if (fs::exists(dir / (base + ".schema.json"))) {
-      schema = schemaFrom(nlohmann::json::parse(readFile(dir / (base + ".schema.json"))));
+      schema = schemaFrom(nlohmann::json::parse(ReadFile(dir / (base + ".schema.json"))));
     }
-    Golden got = ours(readFile(dir / (base + ".hcl")), filename, width, schema.get());
+    Golden got = ours(ReadFile(dir / (base + ".hcl")), filename, width, schema.get());
     EXPECT_EQ(want["count"].get<size_t>(), got.count);
     EXPECT_EQ(nlohmann::json(want["error"].get<std::string>()).dump(), asJsonText(got.error));
     EXPECT_EQ(nlohmann::json(want["text"].get<std::string>()).dump(), asJsonText(got.text));

@@ -14,20 +14,16 @@
 #include "body_json.h"
 #include "oracle_json.h"
 #include "value_json.h"
+#include "golden_files.h"
 
 namespace cw::hcl::json {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGolden = fs::path(CW_SOURCE_DIR) / "tests" / "golden";
+const fs::path kGolden = cw::golden::GoldenDir();
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using cw::golden::ReadFile;
 
 // The inputs of a golden folder: NAME.json files that are not outputs.
 std::vector<fs::path> inputs(const fs::path& dir, std::vector<std::string> outputSuffixes) {
@@ -53,12 +49,12 @@ TEST(JsonGolden, ParserDiagnosticsMatchTheOracle) {
   size_t n = 0;
   for (const char* sub : {"cases", "generated"}) {
     for (const fs::path& in : inputs(kGolden / "parsejson" / sub, {".parsejson.json"})) {
-      const std::string src = readFile(in);
+      const std::string src = ReadFile(in);
       const File file = ParseFile(src, "test.hcl.json");
       std::string got = "{\"diagnostics\":";
       hcltool::AppendDiagnostics(got, file.diags);
       got += "}\n";
-      EXPECT_EQ(got, readFile(withSuffix(in, ".parsejson.json"))) << in;
+      EXPECT_EQ(got, ReadFile(withSuffix(in, ".parsejson.json"))) << in;
       ++n;
     }
   }
@@ -69,12 +65,12 @@ TEST(JsonGolden, BodyContentMatchesTheOracle) {
   size_t n = 0;
   for (const fs::path& in : inputs(kGolden / "json_content", {".content.json", ".partial.json"})) {
     std::string schemaError;
-    const auto schema = hcltool::ParseSchemaJson(readFile(withSuffix(in, ".schema")), &schemaError);
+    const auto schema = hcltool::ParseSchemaJson(ReadFile(withSuffix(in, ".schema")), &schemaError);
     ASSERT_TRUE(schema) << in << ": " << schemaError;
-    const File file = ParseFile(readFile(in), in.filename().string());
-    EXPECT_EQ(hcltool::ContentToOracleJson(*file.body, file.diags, *schema, false), readFile(withSuffix(in, ".content.json")))
+    const File file = ParseFile(ReadFile(in), in.filename().string());
+    EXPECT_EQ(hcltool::ContentToOracleJson(*file.body, file.diags, *schema, false), ReadFile(withSuffix(in, ".content.json")))
         << in;
-    EXPECT_EQ(hcltool::ContentToOracleJson(*file.body, file.diags, *schema, true), readFile(withSuffix(in, ".partial.json")))
+    EXPECT_EQ(hcltool::ContentToOracleJson(*file.body, file.diags, *schema, true), ReadFile(withSuffix(in, ".partial.json")))
         << in;
     ++n;
   }
@@ -86,17 +82,17 @@ TEST(JsonGolden, AttributeValuesMatchTheOracle) {
   EvalContext ctx;
   ctx.Variables();
   std::string error;
-  ASSERT_TRUE(hcltool::AddVariablesFromJson(readFile(dir / "vars.json"), ctx, &error)) << error;
+  ASSERT_TRUE(hcltool::AddVariablesFromJson(ReadFile(dir / "vars.json"), ctx, &error)) << error;
   hcltool::AddFunctions(ctx);
   size_t n = 0;
   for (const fs::path& in : inputs(dir, {".decodeattrs.json"})) {
-    auto typeJson = hcltool::ParseJsonPreservingNumbers(readFile(withSuffix(in, ".type")), &error);
+    auto typeJson = hcltool::ParseJsonPreservingNumbers(ReadFile(withSuffix(in, ".type")), &error);
     ASSERT_TRUE(typeJson) << error;
     auto type = hcltool::ParseTypeJson(*typeJson);
     ASSERT_TRUE(type.ok()) << in;
-    const File file = ParseFile(readFile(in), in.filename().string());
+    const File file = ParseFile(ReadFile(in), in.filename().string());
     EXPECT_EQ(hcltool::DecodeAttrsToOracleJson(*file.body, file.diags, *type, ctx),
-              readFile(withSuffix(in, ".decodeattrs.json")))
+              ReadFile(withSuffix(in, ".decodeattrs.json")))
         << in;
     ++n;
   }

@@ -12,6 +12,7 @@
 
 #include "hcl/syntax/lexer.h"
 #include "hcl/syntax/pos.h"
+#include "golden_files.h"
 
 namespace cw::hcl {
 namespace {
@@ -19,12 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using cw::golden::ReadFile;
 
 // Goldens hold strings as the oracle's JSON writes them: every byte of
 // invalid UTF-8 (strictly decoded) becomes U+FFFD. Map our raw bytes the
@@ -111,7 +107,7 @@ void checkLossless(std::string_view src, const LexResult& r) {
   EXPECT_EQ(at, static_cast<int64_t>(src.size()));
 }
 
-fs::path goldenDir() { return fs::path(CW_SOURCE_DIR) / "tests" / "golden" / "tokens"; }
+fs::path goldenDir() { return cw::golden::GoldenDir() / "tokens"; }
 
 std::vector<fs::path> goldenInputs() {
   std::vector<fs::path> out;
@@ -128,10 +124,10 @@ TEST(LexerGolden, TokensAndDiagnosticsMatchOracle) {
   auto name = FileName::Intern("test.hcl");
   for (const auto& in : inputs) {
     SCOPED_TRACE(in.filename().string());
-    std::string src = readFile(in);
+    std::string src = ReadFile(in);
     fs::path wantPath = in;
     wantPath.replace_extension(".tokens.json");
-    json want = json::parse(readFile(wantPath));
+    json want = json::parse(ReadFile(wantPath));
     LexResult got = LexConfig(src, name);
     json gotJson = lexJson(got);
     // Compare token by token first so a failure names the first divergence.

@@ -9,18 +9,14 @@
 
 #include "hcl/syntax/parser.h"
 #include "hcl/syntax/parse_json.h"
+#include "golden_files.h"
 
 namespace cw::hcl::syntax {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using cw::golden::ReadFile;
 
 // The first place where two JSON documents differ, as a JSON pointer, to
 // make a failure readable.
@@ -43,14 +39,14 @@ std::string firstDifference(const nlohmann::json& want, const nlohmann::json& go
 void check(const std::string& name, const std::string& input, const fs::path& golden) {
   SCOPED_TRACE(name);
   ASSERT_TRUE(fs::exists(golden)) << golden;
-  nlohmann::json want = nlohmann::json::parse(readFile(golden));
+  nlohmann::json want = nlohmann::json::parse(ReadFile(golden));
   File file = ParseConfig(input, "test.hcl");
   ASSERT_NE(file.body, nullptr);
   nlohmann::json got = testing::FileJson(file);
   EXPECT_TRUE(want == got) << firstDifference(want, got);
 }
 
-const fs::path kGolden = fs::path(CW_SOURCE_DIR) / "tests" / "golden";
+const fs::path kGolden = cw::golden::GoldenDir();
 
 TEST(ParserGolden, HandWrittenCasesMatchTheOracle) {
   int n = 0;
@@ -58,7 +54,7 @@ TEST(ParserGolden, HandWrittenCasesMatchTheOracle) {
     if (e.path().extension() != ".hcl") continue;
     fs::path golden = e.path();
     golden.replace_extension(".parse.json");
-    check(e.path().filename().string(), readFile(e.path()), golden);
+    check(e.path().filename().string(), ReadFile(e.path()), golden);
     ++n;
   }
   EXPECT_GT(n, 0);
@@ -78,7 +74,7 @@ TEST(ParserGolden, BrokenInputsMatchTheOracle) {
     fs::path golden = e.path();
     golden.replace_extension(".parse.json");
     if (!fs::exists(golden)) continue;  // the oracle itself failed on it
-    check(e.path().filename().string(), readFile(e.path()), golden);
+    check(e.path().filename().string(), ReadFile(e.path()), golden);
     ++n;
   }
   EXPECT_GT(n, 0);
@@ -87,7 +83,7 @@ TEST(ParserGolden, BrokenInputsMatchTheOracle) {
 TEST(ParserGolden, NestingBeyondTheLimitIsADiagnosticNotACrash) {
   const fs::path input = kGolden / "parse_broken" / "deep_brackets_unclosed_501.hcl";
   if (!fs::exists(input)) GTEST_SKIP() << "no broken-input goldens";
-  File file = ParseConfig(readFile(input), "test.hcl");
+  File file = ParseConfig(ReadFile(input), "test.hcl");
   ASSERT_FALSE(file.diags.empty());
   EXPECT_EQ(file.diags[0].summary, "Nesting too deep");
 }
@@ -102,7 +98,7 @@ TEST(ParserGolden, CorpusSubsetMatchesTheOracle) {
     if (rel.empty()) continue;
     std::string flat = rel;
     std::replace(flat.begin(), flat.end(), '/', '@');
-    check(rel, readFile(corpus / rel), kGolden / "parse" / "corpus" / (flat + ".parse.json"));
+    check(rel, ReadFile(corpus / rel), kGolden / "parse" / "corpus" / (flat + ".parse.json"));
     ++n;
   }
   EXPECT_GT(n, 0);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "hcl/value/json.h"
+#include "golden_files.h"
 
 namespace fs = std::filesystem;
 using namespace cw::hcl;
@@ -15,12 +16,7 @@ using namespace cw::hcl::write;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using cw::golden::ReadFile;
 
 std::string render(const Value& v) {
   File f = NewEmptyFile();
@@ -32,16 +28,16 @@ std::string render(const Value& v) {
 // Each golden entry, rendered as attribute `v` of a new file, against the
 // reference's bytes: quoting and escapes, number text, key quoting, nesting.
 TEST(WriteAttr, MatchesReferenceGoldens) {
-  const fs::path dir = fs::path(CW_SOURCE_DIR) / "tests/golden/writeattr";
+  const fs::path dir = cw::golden::GoldenDir() / "writeattr";
   int n = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (e.path().extension() != ".json") continue;
     SCOPED_TRACE(e.path().filename().string());
-    auto v = UnmarshalJSON(readFile(e.path()), Type::Dynamic());
+    auto v = UnmarshalJSON(ReadFile(e.path()), Type::Dynamic());
     ASSERT_TRUE(v.ok()) << v.error().message;
     fs::path golden = e.path();
     golden.replace_extension(".golden");
-    EXPECT_EQ(render(*v), readFile(golden));
+    EXPECT_EQ(render(*v), ReadFile(golden));
     ++n;
   }
   EXPECT_GT(n, 0);
@@ -63,12 +59,12 @@ TEST(WriteAttr, MarksDoNotChangeText) {
 // Parsing then writing gives the source back, for canonical files of every
 // kind the formatter goldens hold (broken ones included).
 TEST(EditableFile, RoundTripsSource) {
-  const fs::path dir = fs::path(CW_SOURCE_DIR) / "tests/golden/fmt";
+  const fs::path dir = cw::golden::GoldenDir() / "fmt";
   for (const char* sub : {"cases", "respaced"}) {
     for (const auto& e : fs::directory_iterator(dir / sub)) {
       if (e.path().extension() != ".golden") continue;
       SCOPED_TRACE(e.path().filename().string());
-      std::string src = readFile(e.path());
+      std::string src = ReadFile(e.path());
       EXPECT_EQ(ParseConfig(src, cw::hcl::FileName()).file.Bytes(), src);
     }
   }

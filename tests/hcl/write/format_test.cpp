@@ -12,20 +12,16 @@
 #include <vector>
 
 #include "hcl/syntax/lexer.h"
+#include "golden_files.h"
 
 namespace fs = std::filesystem;
 using cw::hcl::write::Format;
 
 namespace {
 
-const fs::path kGolden = fs::path(CW_SOURCE_DIR) / "tests/golden/fmt";
+const fs::path kGolden = cw::golden::GoldenDir() / "fmt";
 
-std::string readFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using cw::golden::ReadFile;
 
 // The tokens that carry meaning: everything but the blanks between them.
 std::vector<std::pair<cw::hcl::TokenType, std::string>> meaningfulTokens(const std::string& src) {
@@ -64,7 +60,7 @@ void check(const std::string& name, const std::string& input, const std::string&
 
 std::set<std::string> nonIdempotent() {
   std::set<std::string> out;
-  std::istringstream in(readFile(kGolden / "nonidempotent.txt"));
+  std::istringstream in(ReadFile(kGolden / "nonidempotent.txt"));
   for (std::string line; std::getline(in, line);) out.insert(line);
   return out;
 }
@@ -75,7 +71,7 @@ void checkGoldenDir(const std::string& sub) {
   ASSERT_FALSE(inputs.empty()) << "no goldens in " << sub;
   for (const auto& p : inputs) {
     std::string rel = sub + "/" + p.filename().string();
-    check(rel, readFile(p), readFile(p.string() + ".golden"), !skip.count(rel));
+    check(rel, ReadFile(p), ReadFile(p.string() + ".golden"), !skip.count(rel));
   }
 }
 
@@ -127,15 +123,15 @@ std::string goldenName(std::string rel) {
 TEST(Format, CorpusParity) {
   const fs::path corpus = fs::path(CW_SOURCE_DIR) / "../shared/corpus/hcl";
   if (!fs::exists(corpus / "MANIFEST.tsv")) GTEST_SKIP() << "corpus not available";
-  std::istringstream manifest(readFile(corpus / "MANIFEST.tsv"));
+  std::istringstream manifest(ReadFile(corpus / "MANIFEST.tsv"));
   std::string line;
   std::getline(manifest, line);
   int files = 0;
   while (std::getline(manifest, line)) {
     std::string rel = line.substr(0, line.find('\t'));
-    std::string input = readFile(corpus / rel);
+    std::string input = ReadFile(corpus / rel);
     fs::path golden = kGolden / "corpus" / (goldenName(rel) + ".golden");
-    std::string want = fs::exists(golden) ? readFile(golden) : input;
+    std::string want = fs::exists(golden) ? ReadFile(golden) : input;
     EXPECT_EQ(Format(input), want) << rel;
     ++files;
   }

@@ -16,6 +16,7 @@
 #include "server/ast/walk.h"
 #include "server/cw/rename.h"
 #include "test_log.h"
+#include "golden_files.h"
 
 namespace cw::server {
 namespace {
@@ -37,12 +38,7 @@ std::vector<fs::path> corpusFiles() {
   return out;
 }
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using cw::golden::ReadFile;
 
 bool covers(const hcl::Range& r, const hcl::Pos& p) {
   bool afterStart = p.line > r.start.line || (p.line == r.start.line && p.column >= r.start.column);
@@ -55,7 +51,7 @@ TEST(CorpusTest, LookupAndLocalOccurrencesHoldOnRealFiles) {
   if (files.empty()) GTEST_SKIP() << "corpus not available";
   size_t references = 0;
   for (const fs::path& path : files) {
-    const std::string text = readFile(path);
+    const std::string text = ReadFile(path);
     const std::string name = path.string();
     ast::ParseResult parsed = ast::ParseHCLFile(name, text);
     ASSERT_NE(parsed.ast, nullptr) << name;
